@@ -449,7 +449,8 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
     // the write folder is made on demand by the host's files; the pictures need it now
     mkdir(run.writeDir.c_str(), 0755);
     std::string logPath = run.writeDir + "/client-calls.log";
-    FILE* log = std::fopen(logPath.c_str(), "w");
+    std::string logProblem;
+    FILE* log = HostOpenRegularFile(logPath, "wb", logProblem);
     if (log)
         writeCallLog(log, client, 0, "start-up");
     Player player(server, client, loop, run.menus);

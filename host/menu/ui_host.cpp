@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -251,14 +250,11 @@ int main(int argc, char** argv)
     std::vector<HostInputStep> steps;
     if (!input.empty())
     {
-        std::ifstream in(input, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (!in || !HostParseInputScript(input, text.str(), steps, error))
+        std::string text, error;
+        if (!HostReadRegularFile(input, text, error, 1u << 24) ||
+            !HostParseInputScript(input, text, steps, error))
         {
-            std::fprintf(stderr, "ui-host: %s\n",
-                         in ? error.c_str() : ("cannot read " + input).c_str());
+            std::fprintf(stderr, "ui-host: %s\n", error.c_str());
             return 2;
         }
     }

@@ -365,21 +365,13 @@ int main(int argc, char** argv)
     HostClientRun clientRun;
     if (!inputScript.empty())
     {
-        FILE* fp = std::fopen(inputScript.c_str(), "rb");
         std::string text, error;
-        char chunk[4096];
-        size_t got;
-        while (fp && (got = std::fread(chunk, 1, sizeof chunk, fp)) > 0 && text.size() < (1u << 24))
-            text.append(chunk, got);
-        if (!fp || !HostParseInputScript(inputScript, text, clientRun.steps, error))
+        if (!HostReadRegularFile(inputScript, text, error, 1u << 24) ||
+            !HostParseInputScript(inputScript, text, clientRun.steps, error))
         {
-            std::fprintf(stderr, "halvern-host: %s\n",
-                         fp ? error.c_str() : ("cannot read " + inputScript).c_str());
-            if (fp)
-                std::fclose(fp);
+            std::fprintf(stderr, "halvern-host: %s\n", error.c_str());
             return 2;
         }
-        std::fclose(fp);
     }
 
     ConsoleOutput output;

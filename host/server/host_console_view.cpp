@@ -1,5 +1,7 @@
 #include "host_console_view.h"
 
+#include "host_files.h"
+
 #include <algorithm>
 
 namespace
@@ -39,7 +41,8 @@ HostConsoleView::~HostConsoleView()
 
 bool HostConsoleView::openLog(const std::string& path)
 {
-    log_ = std::fopen(path.c_str(), "w");
+    std::string problem;
+    log_ = HostOpenRegularFile(path, "wb", problem);
     return log_ != nullptr;
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <strings.h>
 #include <vector>
@@ -477,13 +476,12 @@ void HostServer::startUp(int argc, const char* const* argv)
     {
         if (name == kServerConfigFile && serverConfigGiven)
             continue;
-        std::ifstream in(files_.writeDir() + "/" + name, std::ios::binary);
-        if (files_.writeDir().empty() || !in)
+        std::string text, problem;
+        if (files_.writeDir().empty() ||
+            !HostReadRegularFile(files_.writeDir() + "/" + name, text, problem))
             continue;
-        std::ostringstream text;
-        text << in.rdbuf();
         print("execing " + std::string(name) + "\n");
-        files.emplace_back(name, text.str());
+        files.emplace_back(name, text);
     }
     // each goes in front of the buffer: the last to run goes in first
     for (auto file = files.rbegin(); file != files.rend(); ++file)

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sys/stat.h>
 
 #include "host_args.h"
@@ -440,7 +439,14 @@ void HostSweep::writeOverride(const std::string& text)
     for (size_t i = 1; i <= folder.size(); i++)
         if (i == folder.size() || folder[i] == '/')
             mkdir(folder.substr(0, i).c_str(), 0755);
-    std::ofstream(overridePath_, std::ios::binary) << text;
+    std::string problem;
+    if (FILE* fp = HostOpenRegularFile(overridePath_, "wb", problem))
+    {
+        std::fwrite(text.data(), 1, text.size(), fp);
+        std::fclose(fp);
+    }
+    else
+        std::printf("sweep: %s\n", problem.c_str());
 }
 
 void HostSweep::apply(const Case& c)

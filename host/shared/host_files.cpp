@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +68,56 @@ bool endsWith(const std::string& s, const std::string& tail)
 }
 } // namespace
 
+FILE* HostOpenRegularFile(const std::string& path, const char* mode, std::string& problem)
+{
+    problem.clear();
+    const char kind = mode[0];
+    int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    flags |= kind == 'r' ? O_RDONLY : O_WRONLY | O_CREAT | (kind == 'a' ? O_APPEND : 0);
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0)
+    {
+        problem = "cannot open \"" + HostControlsMarked(path) + "\": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        problem = "\"" + HostControlsMarked(path) + "\" is not a regular file";
+        return nullptr;
+    }
+    if ((kind == 'w' && ftruncate(fd, 0) != 0) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    {
+        ::close(fd);
+        problem = "cannot open \"" + HostControlsMarked(path) + "\": " + std::strerror(errno);
+        return nullptr;
+    }
+    FILE* fp = fdopen(fd, mode);
+    if (!fp)
+    {
+        ::close(fd);
+        problem = "cannot open \"" + HostControlsMarked(path) + "\"";
+    }
+    return fp;
+}
+
+bool HostReadRegularFile(const std::string& path, std::string& text, std::string& problem,
+                         size_t limit)
+{
+    text.clear();
+    FILE* fp = HostOpenRegularFile(path, "rb", problem);
+    if (!fp)
+        return false;
+    char chunk[4096];
+    size_t n;
+    while (text.size() < limit && (n = std::fread(chunk, 1, sizeof(chunk), fp)) > 0)
+        text.append(chunk, std::min(n, limit - text.size()));
+    std::fclose(fp);
+    return true;
+}
+
 std::string HostPathProblem(const std::string& path)
 {
     if (path.empty())
@@ -98,7 +149,10 @@ bool HostFileReplace(HostFiles& files, const std::string& path, const std::strin
         ok = files.write(text.data(), (int)text.size(), handle) == (int)text.size();
         files.close(handle);
     }
-    return ok && files.rename(temp, path);
+    ok = ok && files.rename(temp, path);
+    if (!ok)
+        files.remove(temp); // a folder or a file that cannot be replaced leaves nothing behind
+    return ok;
 }
 
 std::string HostAbsolutePath(const std::string& folder)
@@ -195,18 +249,23 @@ int HostFiles::open(const std::string& path, int mode, int& handle)
     OpenFile& f = files_[slot];
     if (mode == HOST_FS_READ)
     {
+        std::string problem;
         for (const std::string& full : readCandidates(path))
         {
             if (!isRegularFile(full))
                 continue;
-            f.fp = std::fopen(full.c_str(), "rb");
+            f.fp = HostOpenRegularFile(full, "rb", problem);
             if (!f.fp)
+            {
+                lastError_ = problem;
                 continue;
+            }
             std::fseek(f.fp, 0, SEEK_END);
             long len = std::ftell(f.fp);
             std::fseek(f.fp, 0, SEEK_SET);
             f.writing = false;
             f.path = path;
+            lastError_.clear();
             handle = slot;
             return (int)len;
         }
@@ -228,10 +287,11 @@ int HostFiles::open(const std::string& path, int mode, int& handle)
         lastError_ = "cannot create the folders of \"" + path + "\"";
         return -1;
     }
-    f.fp = std::fopen(full.c_str(), mode == HOST_FS_WRITE ? "wb" : "ab");
+    std::string problem;
+    f.fp = HostOpenRegularFile(full, mode == HOST_FS_WRITE ? "wb" : "ab", problem);
     if (!f.fp)
     {
-        lastError_ = "cannot open \"" + path + "\" for writing";
+        lastError_ = "cannot write \"" + HostControlsMarked(path) + "\": " + problem;
         return -1;
     }
     f.writing = true;
@@ -291,6 +351,15 @@ bool HostFiles::rename(const std::string& from, const std::string& to)
     return std::rename(joined(writeDir_, from).c_str(), dst.c_str()) == 0;
 }
 
+bool HostFiles::remove(const std::string& path)
+{
+    if (!checkPath(path) || writeDir_.empty())
+        return false;
+    std::string full = joined(writeDir_, path);
+    struct stat st;
+    return lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(full.c_str()) == 0;
+}
+
 std::vector<std::string> HostFiles::list(const std::string& folder,
                                          const std::string& extension) const
 {
@@ -325,19 +394,14 @@ bool HostFiles::readAll(const std::string& path, std::string& text) const
     text.clear();
     if (!checkPath(path))
         return false;
+    std::string problem;
     for (const std::string& full : readCandidates(path))
     {
         if (!isRegularFile(full))
             continue;
-        FILE* fp = std::fopen(full.c_str(), "rb");
-        if (!fp)
-            continue;
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof(chunk), fp)) > 0)
-            text.append(chunk, n);
-        std::fclose(fp);
-        return true;
+        if (HostReadRegularFile(full, text, problem))
+            return true;
+        lastError_ = problem;
     }
     return false;
 }

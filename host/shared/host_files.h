@@ -45,6 +45,8 @@ class HostFiles
     void flushWrites();
     // Renames inside the write folder; false when a path is refused or the rename fails.
     bool rename(const std::string& from, const std::string& to);
+    // Removes a regular file of the write folder; false when refused or there is none.
+    bool remove(const std::string& path);
     // Names (relative to `folder`) of the files ending in `extension` ("/" lists folders),
     // sorted, without repeats across the roots.
     std::vector<std::string> list(const std::string& folder, const std::string& extension) const;
@@ -75,8 +77,18 @@ class HostFiles
     mutable std::string lastError_;
 };
 
+// Opens a file of the system for reading ("rb"), writing ("wb") or appending ("ab") only when
+// it is a regular file: opened without waiting (a FIFO or a device could block for good) and
+// checked on what was opened, so nothing put in its place meanwhile slips through; a file
+// for writing is emptied only then. Null with `problem` set otherwise.
+FILE* HostOpenRegularFile(const std::string& path, const char* mode, std::string& problem);
+// The whole of a regular file of the system, at most `limit` bytes; false with `problem` set.
+bool HostReadRegularFile(const std::string& path, std::string& text, std::string& problem,
+                         size_t limit = (size_t)-1);
+
 // Writes the text as the whole file through a temporary one beside it, so the old file stays
-// whole until the new one is written out; false when either step fails.
+// whole until the new one is written out; false when either step fails, and then the
+// temporary file is gone.
 bool HostFileReplace(HostFiles& files, const std::string& path, const std::string& text);
 // Reason a module path is refused, empty when it is fine.
 std::string HostPathProblem(const std::string& path);

@@ -1,6 +1,8 @@
 // Image files of the stand-in host through stb (see host_png.h).
 #include "host_png.h"
 
+#include "host_files.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -44,7 +46,8 @@ bool HostWritePng(const std::string& path, const HostImage& image)
     std::vector<uint8_t> png = HostEncodePng(image);
     if (png.empty())
         return false;
-    FILE* fp = std::fopen(path.c_str(), "wb");
+    std::string problem;
+    FILE* fp = HostOpenRegularFile(path, "wb", problem);
     if (!fp)
         return false;
     bool ok = std::fwrite(png.data(), 1, png.size(), fp) == png.size();

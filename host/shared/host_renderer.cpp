@@ -44,6 +44,8 @@ void pixelSpan(float from, float size, int limit, int& first, int& end)
     double b = std::floor(static_cast<double>(from) + static_cast<double>(size) + 0.5);
     if (!(a > 0.0))
         a = 0.0;
+    if (a > limit)
+        a = limit;
     if (!(b < limit))
         b = limit;
     first = static_cast<int>(a);
@@ -249,8 +251,8 @@ void HostRenderer::renderScene(int x, int y, int w, int h, float fovX, float fov
 
 void HostRenderer::renderScene(const HostSceneView& view)
 {
-    renderScene(static_cast<int>(view.x), static_cast<int>(view.y), static_cast<int>(view.width),
-                static_cast<int>(view.height), view.fovX, view.fovY, view.origin, view.time,
+    renderScene(HostScreenIndex(view.x), HostScreenIndex(view.y), HostScreenIndex(view.width),
+                HostScreenIndex(view.height), view.fovX, view.fovY, view.origin, view.time,
                 view.rdflags);
     calls_.back().scene = static_cast<int>(views_.size());
     views_.push_back(view);
@@ -356,8 +358,8 @@ bool builtInWhite(const std::string& name)
 // the checker of a missing picture at texture coordinates s, t: magenta and near-black
 void checkerTexel(float s, float t, float out[4])
 {
-    bool odd = ((static_cast<int>(std::floor(s * 8.0f)) + static_cast<int>(std::floor(t * 8.0f))) &
-                1) != 0;
+    bool odd =
+        ((HostScreenIndex(std::floor(s * 8.0)) + HostScreenIndex(std::floor(t * 8.0))) & 1) != 0;
     out[0] = odd ? 1.0f : 0.08f;
     out[1] = odd ? 0.0f : 0.08f;
     out[2] = odd ? 1.0f : 0.08f;
@@ -368,7 +370,7 @@ void checkerTexel(float s, float t, float out[4])
 void sampleTexel(const HostImage& image, float s, float t, bool wrap, float out[4])
 {
     float fx = s * image.width - 0.5f, fy = t * image.height - 0.5f;
-    int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    int x0 = HostScreenIndex(std::floor(fx)), y0 = HostScreenIndex(std::floor(fy));
     float ax = fx - x0, ay = fy - y0;
     for (int c = 0; c < 4; c++)
         out[c] = 0;
@@ -1120,8 +1122,8 @@ std::string HostRenderer::callLine(const HostRenderCall& call) const
     {
     case HOST_RENDER_ADD_ENTITY:
         std::snprintf(numbers, sizeof numbers, " model=%d (%s) origin=%.1f %.1f %.1f entity=%d",
-                      call.handle, HostWithoutControls(modelName(call.handle)).c_str(), call.v[0], call.v[1],
-                      call.v[2], call.ints[3]);
+                      call.handle, HostWithoutControls(modelName(call.handle)).c_str(), call.v[0],
+                      call.v[1], call.v[2], call.ints[3]);
         line += numbers;
         if (call.ints[1] > 0)
             line += " shader=" + std::to_string(call.ints[1]) + " (" +
@@ -1129,7 +1131,8 @@ std::string HostRenderer::callLine(const HostRenderCall& call) const
         break;
     case HOST_RENDER_ADD_POLY:
         std::snprintf(numbers, sizeof numbers, " shader=%d (%s) verts=%d polys=%d", call.handle,
-                      HostWithoutControls(shaderName(call.handle)).c_str(), call.ints[0], call.ints[1]);
+                      HostWithoutControls(shaderName(call.handle)).c_str(), call.ints[0],
+                      call.ints[1]);
         line += numbers;
         break;
     case HOST_RENDER_SCENE:

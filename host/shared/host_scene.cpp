@@ -97,13 +97,19 @@ void HostBrushFaces(const HostBrush& brush, std::vector<std::vector<HostPoint>>&
     }
 }
 
+int HostScreenIndex(double v)
+{
+    const double kFar = 1e6;
+    return static_cast<int>(!(v > -kFar) ? -kFar : (v > kFar ? kFar : v));
+}
+
 HostSceneRaster::HostSceneRaster(HostImage& image, const HostSceneView& view)
     : image_(image), view_(view)
 {
-    x0_ = std::max(0, static_cast<int>(std::floor(view.x + 0.5f)));
-    y0_ = std::max(0, static_cast<int>(std::floor(view.y + 0.5f)));
-    x1_ = std::min(image.width, static_cast<int>(std::floor(view.x + view.width + 0.5f)));
-    y1_ = std::min(image.height, static_cast<int>(std::floor(view.y + view.height + 0.5f)));
+    x0_ = std::max(0, HostScreenIndex(std::floor(view.x + 0.5)));
+    y0_ = std::max(0, HostScreenIndex(std::floor(view.y + 0.5)));
+    x1_ = std::min(image.width, HostScreenIndex(std::floor((double)view.x + view.width + 0.5)));
+    y1_ = std::min(image.height, HostScreenIndex(std::floor((double)view.y + view.height + 0.5)));
     if (x1_ < x0_)
         x1_ = x0_;
     if (y1_ < y0_)
@@ -248,6 +254,9 @@ namespace
 void pictureTexel(const HostImage& picture, double s, double t, float out[4])
 {
     double fs = s - std::floor(s), ft = t - std::floor(t);
+    // a coordinate that is not finite takes the first texel
+    fs = fs >= 0 ? fs : 0;
+    ft = ft >= 0 ? ft : 0;
     int x = std::min(picture.width - 1, static_cast<int>(fs * picture.width));
     int y = std::min(picture.height - 1, static_cast<int>(ft * picture.height));
     const uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
@@ -267,10 +276,10 @@ void HostSceneRaster::triangle(const ScreenVertex* s, const float rgba[4], bool 
     double maxX = std::max({s[0][0], s[1][0], s[2][0]});
     double minY = std::min({s[0][1], s[1][1], s[2][1]});
     double maxY = std::max({s[0][1], s[1][1], s[2][1]});
-    int fx = std::max(x0_, static_cast<int>(std::floor(std::max(minX, -1e6))));
-    int lx = std::min(x1_ - 1, static_cast<int>(std::ceil(std::min(maxX, 1e6))));
-    int fy = std::max(y0_, static_cast<int>(std::floor(std::max(minY, -1e6))));
-    int ly = std::min(y1_ - 1, static_cast<int>(std::ceil(std::min(maxY, 1e6))));
+    int fx = std::max(x0_, HostScreenIndex(std::floor(minX)));
+    int lx = std::min(x1_ - 1, HostScreenIndex(std::ceil(maxX)));
+    int fy = std::max(y0_, HostScreenIndex(std::floor(minY)));
+    int ly = std::min(y1_ - 1, HostScreenIndex(std::ceil(maxY)));
     float alpha = rgba[3] < 0 ? 0 : (rgba[3] > 1 ? 1 : rgba[3]);
     int width = x1_ - x0_;
     for (int y = fy; y <= ly; y++)

@@ -65,6 +65,11 @@ struct HostSceneView
 
 typedef std::array<float, 3> HostPoint;
 
+// A pixel row or column (or texel) from a coordinate, toward zero and held well inside the
+// int range on both sides (a million out, NaN the far negative end): a huge or broken
+// coordinate from a module lies far off the picture either way.
+int HostScreenIndex(double v);
+
 // Flat shade of a face by its unit normal: 1.0 facing up, 0.8 along x, 0.65 along y, 0.45
 // facing down, mixed by the squared components in between.
 float HostFaceShade(const float normal[3]);

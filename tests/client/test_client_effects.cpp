@@ -1,10 +1,10 @@
 // The client effects against a recording host and a box world: spawns are scripted, the
 // client time is stepped, and each frame's scene is read back (entities, polygons, polygon
 // buffers, lights, coronas, decals).
-#include <climits>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -944,6 +944,21 @@ TEST_F(EffectsTest, MarkFragmentsAreCutToTenVerticesAndTemporaryMarksAreNotKept)
     ASSERT_EQ(activeMarks(), 1);
     EXPECT_EQ(cg_activeMarkPolys.nextMark->poly.numVerts, 10);
     EXPECT_EQ(cg_activeMarkPolys.nextMark->duration, 20000);
+}
+
+// The turn of a mark goes to the host as a whole number of degrees: a shadow turned by a body
+// the server moved past the float range has a turn that is not a number (0), and the ends of
+// the range hold there.
+TEST_F(EffectsTest, AMarksTurnReachesTheHostHeldToTheIntRange)
+{
+    const float turns[] = {90.7f, std::nanf(""), 3e9f, -3e9f};
+    const int sent[] = {90, 0, INT_MAX, INT_MIN};
+    vec3_t org = {0, 0, 0}, up = {0, 0, 1};
+    for (float turn : turns)
+        CG_ZenraImpactMark(host.shader("shadow"), org, up, turn, 1, 1, 1, 1, kfalse, 16, ktrue, -1);
+    ASSERT_EQ(host.markFirstArgs.size(), 4u);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(host.markFirstArgs[(size_t)i], sent[i]) << turns[i];
 }
 
 TEST_F(EffectsTest, AMarkRetriedInReverseDropsHostTextureCoordinates)

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +140,47 @@ TEST_F(HostFilesTest, WritesGoToTheWriteFolderAndAreReadFirst)
     EXPECT_EQ(text, "from home");
     EXPECT_TRUE(files.rename("shared.txt", "moved/shared.txt"));
     EXPECT_TRUE(files.exists("moved/shared.txt"));
+}
+
+// A FIFO or a folder where a module reads or writes a file is refused at once with the reason,
+// whether or not something holds the FIFO's other end; a settings file that is a folder
+// leaves no temporary file behind.
+TEST_F(HostFilesTest, OnlyRegularFilesAreOpenedAFifoOrAFolderIsRefusedAtOnce)
+{
+    mkdir(home.c_str(), 0755);
+    mkdir((home + "/profiles").c_str(), 0755);
+    const std::string fifo = home + "/profiles/defaultprofile.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int h = 0;
+    {
+        // a reader at the other end: a plain open for writing would succeed
+        int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(files.open("profiles/defaultprofile.dat", HOST_FS_WRITE, h), -1);
+        EXPECT_EQ(h, 0);
+        EXPECT_NE(files.lastError().find("not a regular file"), std::string::npos)
+            << files.lastError();
+        EXPECT_EQ(files.open("profiles/defaultprofile.dat", HOST_FS_APPEND, h), -1);
+        ::close(reader);
+    }
+    // no reader: a plain open for writing would wait for one for good
+    EXPECT_EQ(files.open("profiles/defaultprofile.dat", HOST_FS_WRITE, h), -1);
+    EXPECT_FALSE(files.lastError().empty());
+    EXPECT_EQ(files.open("profiles/defaultprofile.dat", HOST_FS_READ, h), -1);
+    std::string text, problem;
+    EXPECT_FALSE(files.readAll("profiles/defaultprofile.dat", text));
+    EXPECT_FALSE(HostReadRegularFile(fifo, text, problem));
+    EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+    EXPECT_EQ(files.open("profiles", HOST_FS_WRITE, h), -1);
+
+    mkdir((home + "/profiles/p").c_str(), 0755);
+    mkdir((home + "/profiles/p/ndconfig.cfg").c_str(), 0755);
+    EXPECT_FALSE(HostFileReplace(files, "profiles/p/ndconfig.cfg", "seta a 1\n"));
+    struct stat st;
+    EXPECT_NE(stat((home + "/profiles/p/ndconfig.cfg.tmp").c_str(), &st), 0);
+    EXPECT_TRUE(HostFileReplace(files, "profiles/p/other.cfg", "seta a 1\n"));
+    EXPECT_TRUE(files.readAll("profiles/p/other.cfg", text));
+    EXPECT_EQ(text, "seta a 1\n");
 }
 
 TEST_F(HostFilesTest, NothingIsReadOrWrittenOutsideTheRoots)

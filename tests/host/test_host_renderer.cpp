@@ -484,6 +484,90 @@ TEST_F(HostKnownScene, SpritesAndPolygonsLayTheirPicturesOverTheSceneByAlpha)
     }
 }
 
+// Polygons whose screen rows or columns lie far past either end of the int range, and a view
+// rectangle out there: the picture is left as it was. A polygon across the whole view from far
+// out on both sides covers every pixel.
+TEST(HostSceneRaster, PolygonsFarOffEitherSideLeaveThePictureAsItWas)
+{
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1}, red[4] = {1, 0, 0, 1};
+    const float far = 3e9f; // 1 unit ahead: a screen coordinate of about 1e11
+    HostSceneView view;
+    view.width = 64, view.height = 48;
+    struct Case
+    {
+        const char* where;
+        float left, up; // one corner of the triangle; the other two lie farther out
+        bool covers;
+    };
+    const Case cases[] = {
+        {"right", -far, 0, false}, {"left", far, 0, false}, {"below", 0, -far, false},
+        {"above", 0, far, false},  {"across", 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        HostImage image;
+        image.resize(64, 48);
+        HostSceneRaster raster(image, view);
+        raster.clear(grey);
+        const float sx = c.left > 0 ? 1.f : -1.f, sz = c.up > 0 ? 1.f : -1.f;
+        HostPoint points[3] = {
+            {1, c.left, c.up}, {1, c.left + sx * 1e8f, c.up}, {1, c.left, c.up + sz * 1e8f}};
+        if (c.covers)
+        {
+            points[0] = {1, far, far};
+            points[1] = {1, far, -3 * far};
+            points[2] = {1, -3 * far, far};
+        }
+        raster.polygon(points, 3, red, false, false, false);
+        int painted = 0;
+        for (int y = 0; y < 48; y++)
+            for (int x = 0; x < 64; x++)
+                painted += image.pixel(x, y)[0] == 255;
+        EXPECT_EQ(painted, c.covers ? 64 * 48 : 0);
+    }
+    // a view rectangle past the end of the int range draws nothing
+    HostImage image;
+    image.resize(64, 48);
+    HostSceneView off;
+    off.x = off.y = off.width = off.height = 2147483647.0f;
+    HostSceneRaster raster(image, off);
+    raster.clear(red);
+    EXPECT_EQ(image.pixel(0, 0)[0], 0);
+}
+
+// Pictures placed or wrapped far past the end of the int range: no pixel outside the
+// picture's rectangle changes, and the painting ends.
+TEST(HostRendererPaint, PicturesFarOffOrWrappedFarLeaveTheRestAsItWas)
+{
+    struct Case
+    {
+        float x, w, s1, s2;
+        int lit; // pixels painted on the 32 x 24 screen
+    };
+    const Case cases[] = {
+        {3e9f, 10, 0, 1, 0},
+        {-3e9f, 10, 0, 1, 0},
+        {0, 3e9f, 0, 1, 32 * 24},
+        {0, 32, 1e30f, 2e30f, 32 * 24},
+        {0, 32, -1e30f, std::nanf(""), 32 * 24},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        HostRenderer renderer;
+        renderer.setScreenSize(32, 24);
+        renderer.beginFrame();
+        renderer.drawStretchPic(c.x, 0, c.w, 24, c.s1, 0, c.s2, 1, 0);
+        HostImage image = renderer.paintFrame2D();
+        int lit = 0;
+        for (int y = 0; y < 24; y++)
+            for (int x = 0; x < 32; x++)
+                lit += image.pixel(x, y)[3] != 0 && (image.pixel(x, y)[0] || image.pixel(x, y)[1]);
+        EXPECT_EQ(lit, c.lit);
+    }
+}
+
 TEST(HostRendererLog, CallsAreKeptInOrderAndLinesHaveNoControlCharacters)
 {
     HostRenderer renderer;

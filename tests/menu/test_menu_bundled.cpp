@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "host_cvars.h"
@@ -345,6 +347,48 @@ TEST(BundledProfileMenu, ProfilesAreMadeChosenRenamedAndDeleted)
     EXPECT_NE(stat((home + "/profiles/beta").c_str(), &info), 0);
     EXPECT_NE(stat((home + "/profiles/omega").c_str(), &info), 0);
     EXPECT_EQ(result.console.find("WARNING"), std::string::npos) << result.console;
+    EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
+}
+
+// A profile chosen where the file naming the profile in use is a FIFO and the profile's settings
+// file a folder: the run ends, nothing is written into the FIFO (a reader holds its other end,
+// or the write would wait for one for good), and no temporary settings file is left behind.
+TEST(BundledProfileMenu, AFifoOrAFolderInPlaceOfAProfileFileIsLeftAlone)
+{
+    char folder[] = "/tmp/menu-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string home = folder;
+    mkdir((home + "/profiles").c_str(), 0755);
+    mkdir((home + "/profiles/alpha").c_str(), 0755);
+    mkdir((home + "/profiles/alpha/ndconfig.cfg").c_str(), 0755);
+    const std::string fifo = home + "/profiles/defaultprofile.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int at = 300;
+    std::string script = "at 200: cmd set name Vale\n";
+    script += clickAt(at, 200, 355);
+    script += typeInto(at, 600, 312, "alpha");
+    script += clickAt(at, 500, 349); // CREATE
+    script += clickAt(at, 500, 171); // alpha
+    script += clickAt(at, 680, 349); // USE
+    HostMenuRunSetup setup;
+    setup.module = UI_FILE;
+    setup.baseDir = DATA_DIR;
+    setup.writeDir = home;
+    setup.outDir = home;
+    std::string error;
+    ASSERT_TRUE(HostParseInputScript("fifo.input", script, setup.steps, error)) << error;
+    HostMenuRunResult result;
+    EXPECT_TRUE(HostRunMenuScript(setup, result, error)) << error;
+    EXPECT_EQ(result.cvars["cl_profile"], "alpha");
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0);
+    close(reader);
+    struct stat info;
+    EXPECT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_NE(stat((home + "/profiles/alpha/ndconfig.cfg.tmp").c_str(), &info), 0);
     EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }
 

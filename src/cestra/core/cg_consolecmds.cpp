@@ -156,8 +156,9 @@ void CG_FreelookUp_f(void)
 
 void CG_Viewpos_f(void)
 {
-    CG_Printf("(%i %i %i) : %i\n", (int)cg.refdef.vieworg[0], (int)cg.refdef.vieworg[1],
-              (int)cg.refdef.vieworg[2], (int)cg.refdefViewAngles[YAW]);
+    CG_Printf("(%i %i %i) : %i\n", VKR_HoldFloatToInt(cg.refdef.vieworg[0]),
+              VKR_HoldFloatToInt(cg.refdef.vieworg[1]), VKR_HoldFloatToInt(cg.refdef.vieworg[2]),
+              VKR_HoldFloatToInt(cg.refdefViewAngles[YAW]));
 }
 
 void CG_Minimize_f(void)

@@ -301,7 +301,8 @@ void CG_AmbientLoopOrigin(vec3_t point, kboolean rightEar)
 
 int CG_AmbientLoopVolume(int bank, float gain)
 {
-    return (int)(gain * (1.0f - VKR_CG_Deafness()) * cg.vkrSoundZoneVolume[bank]);
+    return VKR_HoldFloatToInt(gain * (1.0f - VKR_CG_Deafness()) *
+                              (float)cg.vkrSoundZoneVolume[bank]);
 }
 
 static sfxHandle_t zoneSound(int index)
@@ -368,7 +369,7 @@ void CG_DamageBlendBlob(void)
         float frac = (float)elapsed / vd->damageDuration;
         ent.radius = 0.4f * vd->damageValue * (0.5f + 0.5f * frac) *
                      (0.75f + 0.5f * std::fabs(std::sin((float)vd->damageTime)));
-        int frame = (int)std::floor(4.9f * frac);
+        int frame = VKR_HoldFloatToInt(std::floor(4.9f * frac));
         ent.customShader = cgs.media.viewBloodAni[frame < 0 ? 0 : (frame > 4 ? 4 : frame)];
         ent.shaderRGBA[0] = ent.shaderRGBA[1] = ent.shaderRGBA[2] = 255;
         float alpha = cg_bloodDamageBlend.value;

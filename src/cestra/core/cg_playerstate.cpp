@@ -200,7 +200,7 @@ void CG_DamageFeedback(int yawByte, int pitchByte, int damage)
     float duration = kick * 50;
     if (vd->damageX == 0 && vd->damageY == 0)
         duration *= 3;
-    vd->damageDuration = (int)duration;
+    vd->damageDuration = VKR_HoldFloatToInt(duration);
     cg.damageIndex = index;
     cg.damageTime = cg.snap->serverTime;
 }

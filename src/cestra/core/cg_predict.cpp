@@ -228,7 +228,7 @@ static int yawUnits(float yaw)
 {
     if (std::fabs(yaw) >= 360.0f)
         yaw = std::fmod(yaw, 360.0f);
-    return (int)(yaw * 65536 / 360) & 0xffff;
+    return VKR_HoldFloatToInt(yaw * 65536 / 360) & 0xffff;
 }
 
 static void measurePredictionError(const playerState_t* oldPlayerState)

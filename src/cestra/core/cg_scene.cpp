@@ -263,7 +263,7 @@ void CG_StartShakeCamera(float p)
 {
     cg.cameraShakeScale = p;
     cg.cameraShakeLength = 1000 * p * p;
-    cg.cameraShakeTime = CG_TimeAfter(cg.time, (int)cg.cameraShakeLength);
+    cg.cameraShakeTime = CG_TimeAfter(cg.time, VKR_HoldFloatToInt(cg.cameraShakeLength));
     cg.cameraShakePhase = (float)M_PI * (2.0f * (float)(std::rand() & 0x7fff) / 32767.0f - 1.0f);
 }
 

@@ -276,12 +276,7 @@ void playScriptSpeaker(bg_speaker_t* speaker, bool global)
 // sum is taken wide and held to the int range
 int nextActivation(const bg_speaker_t* speaker, float r)
 {
-    double next = (double)cg.time + speaker->wait + speaker->random * (double)r;
-    if (next >= (double)INT_MAX)
-        return INT_MAX;
-    if (next <= (double)INT_MIN)
-        return INT_MIN;
-    return (int)next;
+    return VKR_HoldFloatToInt((double)cg.time + speaker->wait + speaker->random * (double)r);
 }
 
 void playSpeakers(void)

@@ -56,7 +56,7 @@ int VKR_CG_SoundVolume(const vec3_t origin, int volume, float range, int linear,
         if (v < 0)
             v = 0;
     }
-    return (int)v;
+    return VKR_HoldFloatToInt(v);
 }
 
 // material codes (top byte of the surface flags) a bounce makes no sound on

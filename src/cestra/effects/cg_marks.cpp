@@ -136,14 +136,16 @@ void CG_ZenraImpactMark(qhandle_t markShader, const vec3_t origin, const vec3_t 
     static markFragment_t fragments[MAX_MARK_FRAGMENTS];
     int maxFragments = duration == -2 ? -MAX_MARK_FRAGMENTS : MAX_MARK_FRAGMENTS;
     // the first argument carries the orientation: there are always four corners
-    int count = trap_CM_MarkFragments((int)orientation, (const vec3_t*)corners, projection,
-                                      MAX_MARK_POINTS, points[0], maxFragments, fragments);
+    int count =
+        trap_CM_MarkFragments(VKR_HoldFloatToInt(orientation), (const vec3_t*)corners, projection,
+                              MAX_MARK_POINTS, points[0], maxFragments, fragments);
     kboolean firstAnswer = (count || temporary) ? ktrue : kfalse;
     if (!count && !temporary)
     {
         VectorScale(dir, -20, projection);
-        count = trap_CM_MarkFragments((int)orientation, (const vec3_t*)corners, projection,
-                                      MAX_MARK_POINTS, points[0], maxFragments, fragments);
+        count =
+            trap_CM_MarkFragments(VKR_HoldFloatToInt(orientation), (const vec3_t*)corners,
+                                  projection, MAX_MARK_POINTS, points[0], maxFragments, fragments);
     }
     if ((unsigned)count > MAX_MARK_FRAGMENTS)
         return;

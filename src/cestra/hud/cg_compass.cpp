@@ -169,7 +169,7 @@ void drawCardinalLetters(float c, const float* origin, float yaw)
 
 void drawMapCompass(float c, int mode, const float* origin, float yaw)
 {
-    int layer = cgs.ccLayers ? CG_CurLayerForZ((int)origin[2]) : -1;
+    int layer = cgs.ccLayers ? CG_CurLayerForZ(VKR_HoldFloatToInt(origin[2])) : -1;
     qhandle_t picture = compassMapPicture(mode - 1, layer);
     if (picture)
         compassMapVisible = drawCompassDisc(c, picture, origin, yaw) ? 1 : 0;

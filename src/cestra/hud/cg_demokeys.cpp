@@ -75,18 +75,6 @@ void startSlide(int* status, int opposite, int newStatus)
     *status = newStatus;
 }
 
-// a setting's number as an int, held at the int's ends
-int heldInt(float value)
-{
-    if (value != value)
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT_MAX;
-    if (value <= -2147483648.0f)
-        return INT_MIN;
-    return (int)value;
-}
-
 void setCvarValue(const char* name, float value)
 {
     trap_Cvar_Set(name, va("%f", value));
@@ -95,7 +83,7 @@ void setCvarValue(const char* name, float value)
 void setTimescale(float value)
 {
     setCvarValue("timescale", value);
-    cgInput.timescaleUpdate = CG_TimeAfter(cg.time, heldInt(value * 1000));
+    cgInput.timescaleUpdate = CG_TimeAfter(cg.time, VKR_HoldFloatToInt(value * 1000));
 }
 
 void timescaleUp(float step)
@@ -320,7 +308,7 @@ void CG_DemoClick(int key, kboolean down)
     }
     if (key >= KEY_F1 && key <= KEY_F5 && down)
     {
-        cgDemo.aviDemoRate = heldInt(CG_Cvar_Get(aviCvar(key)));
+        cgDemo.aviDemoRate = VKR_HoldFloatToInt(CG_Cvar_Get(aviCvar(key)));
         return;
     }
     if (!down)

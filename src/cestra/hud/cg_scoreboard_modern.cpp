@@ -113,7 +113,7 @@ void statusText(char* out, int size)
             K_strncpyz(out, CG_TranslateString("SUDDEN DEATH"), size);
         else
         {
-            int seconds = left > MODERN_MAX_SECONDS ? MODERN_MAX_SECONDS : (int)left;
+            int seconds = VKR_HoldFloatToInt(left > MODERN_MAX_SECONDS ? MODERN_MAX_SECONDS : left);
             Com_sprintf(out, size, "MISSION TIME  %02d:%02d", seconds / 60, seconds % 60);
         }
     }

@@ -165,15 +165,15 @@ void drawPlayer(mapEntityData_t* ent, float x, float y, float w, float h, int fi
     {
         transformEntry(ent, cg.predictedPlayerEntity.lerpOrigin, w, h);
         transformForWindow(ent, scissor);
-        ent->z = (int)cg.predictedPlayerEntity.lerpOrigin[2];
-        ent->yaw = (int)cg.predictedPlayerState.viewangles[YAW];
+        ent->z = VKR_HoldFloatToInt(cg.predictedPlayerEntity.lerpOrigin[2]);
+        ent->yaw = VKR_HoldFloatToInt(cg.predictedPlayerState.viewangles[YAW]);
     }
     else if (sameTeam && cent->currentValid)
     {
         transformEntry(ent, cent->lerpOrigin, w, h);
         transformForWindow(ent, scissor);
-        ent->z = (int)cent->lerpOrigin[2];
-        ent->yaw = (int)cent->lerpAngles[YAW];
+        ent->z = VKR_HoldFloatToInt(cent->lerpOrigin[2]);
+        ent->yaw = VKR_HoldFloatToInt(cent->lerpAngles[YAW]);
     }
     else if (ent->type == ME_PLAYER_REVIVE)
         return;
@@ -299,7 +299,7 @@ void drawObjective(mapEntityData_t* ent, float x, float y, float w, float h, int
         transformEntry(ent, origin, w, h);
         transformForWindow(ent, scissor);
     }
-    if (hiddenByLayer((int)origin[2]) || outsideWindow(ent, scissor))
+    if (hiddenByLayer(VKR_HoldFloatToInt(origin[2])) || outsideWindow(ent, scissor))
         return;
     int side = ent->team == TEAM_AXIS ? 0 : 1;
     qhandle_t picture = objectivePicture(ent, cent, filter, side);
@@ -626,7 +626,8 @@ void CG_DrawExpandedAutoMap(void)
         return;
     }
     if (cgs.ccLayers)
-        cgs.ccSelectedLayer = CG_CurLayerForZ((int)cg.predictedPlayerState.origin[2]);
+        cgs.ccSelectedLayer =
+            CG_CurLayerForZ(VKR_HoldFloatToInt(cg.predictedPlayerState.origin[2]));
     CG_DrawMap(left, 20, 352, 352, cgs.ccFilter, NULL, kfalse, 0.7f, kfalse);
     qhandle_t corner = cgHudMedia.commandCentreAutomapCornerShader;
     qhandle_t border = cgHudMedia.commandCentreAutomapBorderShader;

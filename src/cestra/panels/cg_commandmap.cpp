@@ -92,7 +92,8 @@ bool spawnPointShown(int i)
         return false;
     if (cg.spawnTeams[i] & kSpawnDisabledBit)
         return false;
-    if (cgs.ccLayers && CG_CurLayerForZ((int)cg.spawnCoords[i][2]) != cgs.ccSelectedLayer)
+    if (cgs.ccLayers &&
+        CG_CurLayerForZ(VKR_HoldFloatToInt(cg.spawnCoords[i][2])) != cgs.ccSelectedLayer)
         return false;
     return true;
 }

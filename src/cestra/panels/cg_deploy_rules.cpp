@@ -504,7 +504,8 @@ void CG_LimboPanel_Setup(void)
     trap_Cvar_Set("limboname", name);
 
     if (cgs.ccLayers)
-        cgs.ccSelectedLayer = CG_CurLayerForZ((int)cg.predictedPlayerEntity.lerpOrigin[2]);
+        cgs.ccSelectedLayer =
+            CG_CurLayerForZ(VKR_HoldFloatToInt(cg.predictedPlayerEntity.lerpOrigin[2]));
 
     if (!cgInput.limboLoadoutSelected)
     {

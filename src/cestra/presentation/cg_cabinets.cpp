@@ -48,7 +48,8 @@ int stockedBoxes(int amount, int maximum)
         return kCabinetSlots;
     if (!amount)
         return 0;
-    int boxes = maximum > 0 ? (int)((float)amount / (float)maximum * kCabinetSlots) : kCabinetSlots;
+    int boxes = maximum > 0 ? VKR_HoldFloatToInt((float)amount / (float)maximum * kCabinetSlots)
+                            : kCabinetSlots;
     if (boxes < 1)
         boxes = 1; // anything left shows at least one box
     return boxes > kCabinetSlots ? kCabinetSlots : boxes;

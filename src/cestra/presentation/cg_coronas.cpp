@@ -12,6 +12,7 @@ namespace
 
 const float kSunDistance = 16384;
 const int kHiddenLimit = 499; // ms a hidden corona still fades out
+const int kMaxDustMotes = 32; // the server's bound; another server may send any count
 
 int tableIndex(int value)
 {
@@ -136,7 +137,8 @@ void dustMotes(const entityState_t* es, const vec3_t point, const CoronaView& vi
     float phase = (float)cg.time * 0.002f * (float)M_PI;
     int seed = es->number;
     float drift = 5 * K_crandom(&seed);
-    for (int i = 0; i < es->modelindex2; i++)
+    const int count = es->modelindex2 < kMaxDustMotes ? es->modelindex2 : kMaxDustMotes;
+    for (int i = 0; i < count; i++)
     {
         float r[4];
         for (int k = 0; k < 4; k++)

@@ -101,7 +101,7 @@ void CG_RailBeam(centity_t* cent)
     AxisClear(ent.axis);
     ent.customShader = es->legsAnim == 1 ? cgs.media.ropeShader : cgs.media.railCoreShader;
     for (int i = 0; i < 3; i++)
-        ent.shaderRGBA[i] = (byte)(int)(es->angles2[i] * 255);
+        ent.shaderRGBA[i] = (byte)VKR_HoldFloatToInt(es->angles2[i] * 255);
     ent.shaderRGBA[3] = 255;
     trap_R_AddRefEntityToScene(&ent);
 }
@@ -137,7 +137,5 @@ void CG_SpeakerEntity(centity_t* cent)
     float r = 2.0f * ((float)(std::rand() & 0x7fff) / 32767.0f) - 1.0f;
     // wait and spread come from the map in tenths of a second: taken wide, held to the ints
     double next = (double)cg.time + es->frame * 100.0 + (double)es->clientNum * 100.0 * r;
-    cent->miscTime = next >= (double)INT_MAX   ? INT_MAX
-                     : next <= (double)INT_MIN ? INT_MIN
-                                               : (int)next;
+    cent->miscTime = VKR_HoldFloatToInt(next);
 }

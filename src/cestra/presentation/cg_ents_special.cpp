@@ -119,7 +119,7 @@ void CG_PortalSurface(centity_t* cent)
     CrossProduct(ent.axis[0], ent.axis[1], ent.axis[2]);
     ent.frame = es->frame;
     // the roll of the portal's view, in degrees
-    ent.skinNum = (int)((float)es->clientNum / 256.0f * 360.0f);
+    ent.skinNum = VKR_HoldFloatToInt((float)es->clientNum / 256.0f * 360.0f);
     trap_R_AddRefEntityToScene(&ent);
 }
 
@@ -254,7 +254,7 @@ void CG_Beam_2(centity_t* cent)
     ent.customShader =
         es->modelindex2 >= 0 && es->modelindex2 < 32 ? cgs.gameShaders[es->modelindex2] : 0;
     for (int i = 0; i < 3; i++)
-        ent.shaderRGBA[i] = (byte)(int)(es->angles2[i] * 255);
+        ent.shaderRGBA[i] = (byte)VKR_HoldFloatToInt(es->angles2[i] * 255);
     ent.shaderRGBA[3] = 255;
     trap_R_AddRefEntityToScene(&ent);
 }

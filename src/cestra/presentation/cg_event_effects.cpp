@@ -334,7 +334,8 @@ bool worldEvent(centity_t* cent, int event, int volume)
         CG_RumbleEfx(es->angles[0], es->angles[1]);
         return true;
     case EV_GUNSPARKS:
-        CG_AddBulletParticles(es->origin, es->angles, (int)es->angles2[2], 800, es->density, 1.0f);
+        CG_AddBulletParticles(es->origin, es->angles, VKR_HoldFloatToInt(es->angles2[2]), 800,
+                              es->density, 1.0f);
         return true;
     case EV_FLAMETHROWER_EFFECT:
         CG_FireFlameChunks(cent, es->origin, es->apos.trBase, 0.6f, 2);

@@ -160,7 +160,7 @@ void CG_Beam(centity_t* cent)
     AxisClear(ent.axis);
     ent.customShader = trap_R_RegisterShader(es->legsAnim == 1 ? "rope" : "railCore");
     for (int i = 0; i < 3; i++)
-        ent.shaderRGBA[i] = (byte)(int)(es->angles2[i] * 255);
+        ent.shaderRGBA[i] = (byte)VKR_HoldFloatToInt(es->angles2[i] * 255);
     ent.shaderRGBA[3] = 255;
     trap_R_AddRefEntityToScene(&ent);
 }
@@ -228,7 +228,7 @@ void loopSound(centity_t* cent)
     if (es->eType == ET_SPEAKER)
     {
         int range = es->dmgFlags ? es->dmgFlags : 1250;
-        int volume = (int)((1 - VKR_CG_Deafness()) * (float)es->onFireStart);
+        int volume = VKR_HoldFloatToInt((1 - VKR_CG_Deafness()) * (float)es->onFireStart);
         trap_S_AddRealLoopingSound(cent->lerpOrigin, vec3_origin, sfx, range, volume,
                                    cent->soundTime);
         return;

@@ -167,7 +167,8 @@ void CG_ResetPlayerEntity(centity_t* cent)
         cent->pe.torso.pitchAngle = cent->rawAngles[PITCH];
     }
     if (cg_debugPosition.integer)
-        CG_Printf("%i ResetPlayerEntity yaw=%i\n", es->number, (int)cent->pe.torso.yawAngle);
+        CG_Printf("%i ResetPlayerEntity yaw=%i\n", es->number,
+                  VKR_HoldFloatToInt(cent->pe.torso.yawAngle));
     cent->pe.painAnimTorso = cent->pe.painAnimLegs = -1;
     cent->pe.animSpeed = 1.0f;
 }

@@ -325,6 +325,17 @@ int VKR_HoldToInt(long long value)
                                        : (int)value;
 }
 
+int VKR_HoldFloatToInt(double value)
+{
+    if (value != value)
+        return 0;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    return (int)value;
+}
+
 int K_rand(int* seed)
 {
     unsigned next = (unsigned)*seed * 69069u + 1u;

@@ -69,6 +69,9 @@ void _VectorMA(const vec3_t veca, float scale, const vec3_t vecb, vec3_t vecc);
 int VKR_TruncateNativeInteger(kext_t value);
 // A wide integer held to the 32-bit range.
 int VKR_HoldToInt(long long value);
+// A float another program sent (a server's record, string or command) as a whole number:
+// toward zero, held to the 32-bit range, 0 for NaN.
+int VKR_HoldFloatToInt(double value);
 
 int K_rand(int* seed);
 float K_random(int* seed);
