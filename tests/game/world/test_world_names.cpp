@@ -144,7 +144,8 @@ TEST_F(WorldNames, EveryNameAnEntityGetsCarriesTheHashTheLookupCompares)
         {"bare", {"misc_mg42"}},
         {"flak", {"misc_flak", "misc_flak"}}, // the map's entity stays beside its gun
         {"plane", {"script_mover"}},
-        {"trails", {"misc_firetrails", "left_firetrail", "right_firetrail"}},
+        // the spawner is gone once it has made its trails
+        {"trails", {"left_firetrail", "right_firetrail"}},
         {"wing2", {"func_door"}}, // the team's master answers to its member's name
         {"fixer", {"target_script_trigger"}},
         {"renamed", {"target_script_trigger"}},
