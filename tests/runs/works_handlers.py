@@ -32,7 +32,6 @@ NOT_IN_A_BOT_MATCH = {
     ("obj_use", "completed", "specops"): "a Specops player works the sheds' switch to the end",
     ("obj_use", "stopped", ""): "a player lets go of the sheds' switch before the end",
     ("alarm", "death", ""): "a player shooting the alarm box",
-    ("mg", "death", ""): "a player shooting the ledge gun to pieces",
     ("mid_flag", "trigger", "axis_capture"): "a player at the sheds' flag",
     ("crane", "death", ""): "the crane has no health to lose",
     ("crane", "rebirth", ""): "a dead crane used again",
