@@ -17,9 +17,11 @@ import subprocess
 import sys
 
 # per map, (entity, event, parameter): what only a player's own doing raises, which the bots of
-# a match never do (they cross the band between the gates), with that doing
+# a match never do (they cross the band between the gates), with that doing; the ones marked
+# "driven" are raised by a scripted player in tests/game/world/test_world_works.cpp
 NOT_IN_A_BOT_MATCH = {"obj_works": {
-    ("game_manager", "trigger", "timelimit_hit"): "a gate is always taken before the time runs out",
+    ("game_manager", "trigger", "timelimit_hit"):
+        "driven: the time runs out with the scores apart and no gate taken (bots take a gate)",
     ("barricade", "buildstart", "final"): "an engineer builds; the script builds it at once",
     ("barricade", "built", "final"): "the script's construction ends at its first stage",
     ("barricade", "decayed", "final"): "an unfinished construction left by an engineer",
@@ -29,13 +31,12 @@ NOT_IN_A_BOT_MATCH = {"obj_works": {
     ("fuel_depot", "death", ""): "a Terrorist's dynamite at the depot",
     ("fuel_depot", "pain", "0 100"): "the killing blow to the depot",
     ("depot_toi", "dynamited", ""): "a Terrorist's dynamite at the depot",
-    ("obj_touch", "touched", "terrorists"): "a Terrorist walks onto the sheds' marker, out of the band",
+    ("obj_touch", "touched", "terrorists"): "driven: a Terrorist walks onto the sheds' marker",
     ("obj_use", "activated", ""): "a player starts working the sheds' switch with his activate key",
     ("obj_use", "completed", "specops"): "a Specops player works the sheds' switch to the end",
     ("obj_use", "stopped", ""): "a player lets go of the sheds' switch before the end",
     ("alarm", "death", ""): "a player shooting the alarm box",
-    ("mid_flag", "trigger", "axis_capture"): "a player at the sheds' flag",
-    ("player", "playerstart", ""): "raised only in single player",
+    ("mid_flag", "trigger", "axis_capture"): "driven: a Terrorist at the sheds' flag",
 }}
 
 
@@ -72,6 +73,8 @@ def handlers_run(all_handlers, console):
     run = set()
     for entity, event, raised in line.findall(console):
         raised = raised.strip()
+        if entity == "n/a":  # a client has no script name: the "player" block's events
+            entity = "player"
         for h in all_handlers:
             if h[0] != entity.lower() or h[1] != event.lower():
                 continue
