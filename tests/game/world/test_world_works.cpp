@@ -60,25 +60,27 @@ TEST_F(WorldWorks, PlayersRaiseTheHandlersBotsNeverReach)
         standAt(players[doing.team], -600, 100); // off the spot again, clear of the triggers
     }
 
-    // three crossings of the middle open the round, which scores the Specops a point; the time
-    // then runs out with no gate taken and the scores apart: the manager's handler (a tied
-    // score plays on)
+    // the first crossing of the middle opens the round, which scores the Specops a point; the
+    // sixth drops a pack; a player standing in the middle is one crossing, however long
     const char* roundOn = "(game_manager) GScript event: trigger round_on";
+    const char* sixth = "(crossing) GScript command: alertentity med_drop";
     const char* timeUp = "(game_manager) GScript event: trigger timelimit_hit";
-    for (int crossing = 1; crossing <= 3; crossing++)
+    for (int crossing = 1; crossing <= 6; crossing++)
     {
-        EXPECT_FALSE(printed(roundOn)) << crossing;
+        EXPECT_FALSE(printed(sixth)) << crossing;
         standAt(players[TEAM_ALLIES], 0, 100);
         standAt(players[TEAM_ALLIES], 0, 100); // still in the middle: not a crossing
         standAt(players[TEAM_ALLIES], 600, 100);
+        EXPECT_TRUE(printed(roundOn)) << crossing;
         runUntil(server.levelTime() + 2100); // the middle trigger is armed again
     }
-    EXPECT_TRUE(printed(roundOn));
-    server.executeCommand("set timelimit 0.5"); // after the script set its own
-    runUntil(29000);
+    EXPECT_TRUE(printed(sixth));
+    // the time runs out with no gate taken and the scores apart: the manager's handler (a tied
+    // score plays on)
+    server.executeCommand("set timelimit 0.75"); // after the script set its own
+    runUntil(44000);
     EXPECT_FALSE(printed(timeUp));
-    runUntil(31000);
+    runUntil(46000);
     EXPECT_TRUE(printed(timeUp));
 }
-
 } // namespace
