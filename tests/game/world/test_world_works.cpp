@@ -75,6 +75,14 @@ TEST_F(WorldWorks, PlayersRaiseTheHandlersBotsNeverReach)
         runUntil(server.levelTime() + 2100); // the middle trigger is armed again
     }
     EXPECT_TRUE(printed(sixth));
+    EXPECT_EQ(server.configstring(18),
+              "1.000000 4096.000000 1.000000 0.500000 0.500000 0.500000 2000 0")
+        << "the fog rolls in when the round opens";
+
+    // the jump pad throws a player up toward the ledge
+    standAt(players[TEAM_ALLIES], 792, 512);
+    EXPECT_GT(client(players[TEAM_ALLIES])->ps.velocity[2], 300.0f);
+
     // the time runs out with no gate taken and the scores apart: the manager's handler (a tied
     // score plays on)
     server.executeCommand("set timelimit 0.75"); // after the script set its own
