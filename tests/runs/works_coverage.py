@@ -57,11 +57,13 @@ def generated_files_match(source):
     data = os.path.join(source, "data")
     names = [("maps", "obj_works.map"), ("maps", "obj_works.script"),
              ("maps", "obj_works.objdata"), ("scripts", "obj_works.mapinfo"),
+             ("sound", "maps", "obj_works.sps"),
              ("botroutes", "obj_works.wps"), ("vexa-bot", "nd", "nav", "obj_works.way"),
              ("vexa-bot", "nd", "nav", "obj_works.gm"),
              ("vexa-bot", "nd", "nav", "obj_works_goals.gm")]
     with tempfile.TemporaryDirectory() as out:
-        for folder in ("maps", "scripts", "botroutes", os.path.join("vexa-bot", "nd", "nav")):
+        for folder in ("maps", "scripts", "botroutes", os.path.join("sound", "maps"),
+                       os.path.join("vexa-bot", "nd", "nav")):
             os.makedirs(os.path.join(out, folder))
         subprocess.run([sys.executable, os.path.join(source, "scripts", "make-works-map"), out],
                        check=True)

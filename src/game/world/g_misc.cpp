@@ -639,19 +639,28 @@ static void Spawner_Warn(const char* what, const gentity_t* ent)
     G_Printf(what, vtos(ent->s.origin));
 }
 
+// each use has its own pending drop, so uses closer together than the delay each drop an item;
+// the pending drop is a bare entity whose parent is the spawner
 void misc_spawner_think(gentity_t* ent)
 {
-    const gitem_t* item = BG_FindItem(ent->spawnitem);
-    if (!item || !Drop_Item(ent, item, 0, kfalse))
-        Spawner_Warn("misc_spawner used at %s failed to drop!\n", ent);
+    gentity_t* spawner = ent->parent;
+    G_FreeEntity(ent);
+    if (!spawner || !spawner->inuse || !spawner->spawnitem)
+        return;
+    const gitem_t* item = BG_FindItem(spawner->spawnitem);
+    if (!item || !Drop_Item(spawner, item, 0, kfalse))
+        Spawner_Warn("misc_spawner used at %s failed to drop!\n", spawner);
 }
 
 void misc_spawner_use(gentity_t* ent, gentity_t* other, gentity_t* activator)
 {
     (void)other;
     (void)activator;
-    ent->think = misc_spawner_think;
-    ent->nextthink = G_WrapTime(level.time, 100);
+    gentity_t* drop = G_Spawn();
+    drop->classname = (char*)"misc_spawner_drop";
+    drop->parent = ent;
+    drop->think = misc_spawner_think;
+    drop->nextthink = G_WrapTime(level.time, 100);
 }
 
 void SP_misc_spawner(gentity_t* ent)

@@ -213,6 +213,34 @@ TEST_F(WorldMisc, SpawnerDropsItsItemAfterAUseAndWarnsWithoutOne)
     EXPECT_TRUE(dropped->flags & 0x1000);
 }
 
+// uses closer together than the drop's delay: each still drops its own item, 100 ms after it
+TEST_F(WorldMisc, SpawnerDropsOneItemPerUseEachAHundredMillisecondsLater)
+{
+    runUntil(500);
+    gentity_t* spawner = named("box");
+    ASSERT_NE(spawner, nullptr);
+    auto drops = [this]
+    {
+        int n = 0;
+        while (ofClass("item_health", n))
+            n++;
+        return n;
+    };
+    // two uses in one frame and one a frame later
+    int first = server.levelTime();
+    spawner->use(spawner, spawner, spawner);
+    spawner->use(spawner, spawner, spawner);
+    server.runFrame();
+    int second = server.levelTime();
+    ASSERT_LT(second - first, 100);
+    spawner->use(spawner, spawner, spawner);
+    EXPECT_EQ(drops(), 0);
+    runUntil(first + 100);
+    EXPECT_EQ(drops(), 2) << "the first uses' items, not pushed back by the later use";
+    runUntil(second + 100);
+    EXPECT_EQ(drops(), 3);
+}
+
 TEST_F(WorldMisc, PreplacedDynamiteFuseIsHeldInsideTheTimeLimit)
 {
     runUntil(600);

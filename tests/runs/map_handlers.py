@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Runs a match on obj_works with the script debug lines on and checks that every handler of
-its map script runs at least once, but for the ones a match of bots cannot reach (listed
-below with the reason), that the crane moves along its markers at its speed and that no
-brush entity stands without its brush.
+"""Runs a match of bots on a bundled map with the script debug lines on and checks that every
+handler of its map script runs at least once, but for the ones only a player's own doing
+raises (listed below per map, with the player action; tests/game/world drives them with a
+scripted player), and that no brush entity stands without its brush; on obj_works also that
+the crane moves along its markers at its speed.
 
-    works_handlers.py <source folder> <write folder> -- <halvern-host command ...>
+    map_handlers.py <source folder> <map> <write folder> -- <halvern-host command ...>
 
-The command must write its console to <write folder>/console.log and set g_scriptDebug 1.
+The command must write its console to <write folder>/console.log and set g_scriptDebug 1. A map
+with no list here must run every handler in the match.
 """
 import os
 import re
@@ -14,10 +16,12 @@ import shutil
 import subprocess
 import sys
 
-# (entity, event, parameter): what only a player's own doing raises, which the bots of a match
-# never do (they cross the band between the gates)
-NOT_IN_A_BOT_MATCH = {
-    ("game_manager", "trigger", "timelimit_hit"): "a gate is always taken before the time runs out",
+# per map, (entity, event, parameter): what only a player's own doing raises, which the bots of
+# a match never do (they cross the band between the gates), with that doing; the ones marked
+# "driven" are raised by a scripted player in tests/game/world/test_world_works.cpp
+NOT_IN_A_BOT_MATCH = {"obj_works": {
+    ("game_manager", "trigger", "timelimit_hit"):
+        "driven: the time runs out with the scores apart and no gate taken (bots take a gate)",
     ("barricade", "buildstart", "final"): "an engineer builds; the script builds it at once",
     ("barricade", "built", "final"): "the script's construction ends at its first stage",
     ("barricade", "decayed", "final"): "an unfinished construction left by an engineer",
@@ -27,19 +31,13 @@ NOT_IN_A_BOT_MATCH = {
     ("fuel_depot", "death", ""): "a Terrorist's dynamite at the depot",
     ("fuel_depot", "pain", "0 100"): "the killing blow to the depot",
     ("depot_toi", "dynamited", ""): "a Terrorist's dynamite at the depot",
-    ("obj_touch", "touched", "terrorists"): "a player in the sheds",
-    ("obj_use", "activated", ""): "a player working the sheds' switch",
-    ("obj_use", "completed", "specops"): "a player working the sheds' switch",
-    ("obj_use", "stopped", ""): "a player working the sheds' switch",
-    ("obj_destroy", "death", ""): "a player smashing the sheds' crate",
+    ("obj_touch", "touched", "terrorists"): "driven: a Terrorist walks onto the sheds' marker",
+    ("obj_use", "activated", ""): "a player starts working the sheds' switch with his activate key",
+    ("obj_use", "completed", "specops"): "a Specops player works the sheds' switch to the end",
+    ("obj_use", "stopped", ""): "a player lets go of the sheds' switch before the end",
     ("alarm", "death", ""): "a player shooting the alarm box",
-    ("mg", "mg42", "mount"): "a player on the ledge gun",
-    ("mg", "mg42", "unmount"): "a player on the ledge gun",
-    ("mid_flag", "trigger", "axis_capture"): "a player at the sheds' flag",
-    ("crane", "death", ""): "the crane has no health to lose",
-    ("crane", "rebirth", ""): "a dead crane used again",
-    ("player", "playerstart", ""): "raised only in single player",
-}
+    ("mid_flag", "trigger", "axis_capture"): "driven: a Terrorist at the sheds' flag",
+}}
 
 
 def handlers(path):
@@ -75,6 +73,8 @@ def handlers_run(all_handlers, console):
     run = set()
     for entity, event, raised in line.findall(console):
         raised = raised.strip()
+        if entity == "n/a":  # a client has no script name: the "player" block's events
+            entity = "player"
         for h in all_handlers:
             if h[0] != entity.lower() or h[1] != event.lower():
                 continue
@@ -96,7 +96,7 @@ def crane_move_msec(console):
     return int(end.group(1)) - int(start.group(1)) if end else -1
 
 
-def main(source, home, command):
+def main(source, map_name, home, command):
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -108,15 +108,16 @@ def main(source, home, command):
         return 1
     with open(os.path.join(home, "console.log"), errors="replace") as f:
         console = f.read()
-    all_handlers = handlers(os.path.join(source, "data/maps/obj_works.script"))
-    stale = sorted(set(NOT_IN_A_BOT_MATCH) - set(all_handlers))
+    listed = NOT_IN_A_BOT_MATCH.get(map_name, {})
+    all_handlers = handlers(os.path.join(source, "data/maps/%s.script" % map_name))
+    stale = sorted(set(listed) - set(all_handlers))
     run = handlers_run(all_handlers, console)
-    missing = [h for h in all_handlers if h not in run and h not in NOT_IN_A_BOT_MATCH]
+    missing = [h for h in all_handlers if h not in run and h not in listed]
     # every brush class placed with its brush
     brushless = console.count('SetBrushModel: ""')
     if brushless:
         print("%d brush entities without a brush" % brushless)
-    crane = crane_move_msec(console)
+    crane = crane_move_msec(console) if map_name == "obj_works" else 2000
     if crane != 2000:
         print("the crane's first move took %d ms, not 2000" % crane)
     for h in stale:
@@ -124,12 +125,12 @@ def main(source, home, command):
     for h in missing:
         print("never ran: %s %s %s" % h)
     print("%d handlers, %d ran, %d out of a bot match: %s" %
-          (len(all_handlers), len(run), len(NOT_IN_A_BOT_MATCH),
+          (len(all_handlers), len(run), len(listed),
            "failed" if missing or stale else "every other one ran"))
     return 1 if missing or stale or crane != 2000 or brushless else 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 5 or sys.argv[3] != "--":
+    if len(sys.argv) < 6 or sys.argv[4] != "--":
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[4:]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[5:]))
