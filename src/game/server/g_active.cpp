@@ -734,7 +734,9 @@ void ClientThink_real(gentity_t* ent)
         pm.cmd.weapon = (byte)client->ps.weapon;
 
     G_VKRPoseBeginCommand(ent);
+    client->predictedMove = ktrue;
     Pmove(&pm);
+    client->predictedMove = kfalse;
     G_VKRPoseEndCommand(ent);
 
     for (int i = 0; i < 3; i++)

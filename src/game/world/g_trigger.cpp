@@ -371,7 +371,7 @@ static void heal_touch(gentity_t* self, gentity_t* other, trace_t* trace)
             continue;
         p->health += amount;
         p->client->ps.stats[STAT_HEALTH] = p->health;
-        G_AddPredictableEvent(other, EV_ITEM_PICKUP, itemIndex);
+        G_AddEvent(other, EV_ITEM_PICKUP, itemIndex);
         if (self->health != TRIGGER_UNLIMITED_POOL)
             self->health -= amount;
     }
@@ -403,7 +403,7 @@ static void ammo_touch(gentity_t* self, gentity_t* other, trace_t* trace)
     {
         if (!AddMagicAmmo(players[i], self->damage))
             continue;
-        G_AddPredictableEvent(players[i], EV_ITEM_PICKUP, itemIndex);
+        G_AddEvent(players[i], EV_ITEM_PICKUP, itemIndex);
         if (self->health != TRIGGER_UNLIMITED_POOL)
             self->health -= self->damage;
     }
