@@ -728,7 +728,7 @@ static void G_TakeOverLatchedChoices(gentity_t* ent)
 
 // The event counters run on across lives: the client compares the new life's events with
 // the last ones it saw, and a ring started afresh would hide the first ones of the new life.
-static void keepEventRing(playerState_t* ps, const playerState_t* oldLife)
+void G_KeepEventRing(playerState_t* ps, const playerState_t* oldLife)
 {
     ps->eventSequence = oldLife->eventSequence;
     memcpy(ps->events, oldLife->events, sizeof(ps->events));
@@ -776,7 +776,7 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
     kboolean maxlivescalced = client->maxlivescalced;
     const playerState_t oldLife = client->ps;
     memset(client, 0, sizeof(*client));
-    keepEventRing(&client->ps, &oldLife);
+    G_KeepEventRing(&client->ps, &oldLife);
     client->pers = saved;
     client->sess = savedSess;
     client->ps.ping = savedPing;
