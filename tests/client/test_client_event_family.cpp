@@ -17,7 +17,8 @@ namespace clienttest
 namespace eventfamily
 {
 
-// a floor under an open sky, two spots side by side facing east, the intermission point
+// a floor under an open sky, two spots side by side facing east, a health cabinet's volume a
+// few steps ahead of them (one touch fills a player up), the intermission point
 const char* const kFamilyMap = R"(
 {
 "classname" "worldspawn"
@@ -33,6 +34,11 @@ box ( -2064 -2064 1000 ) ( 2064 2064 1016 ) surface sky
 "classname" "info_player_deathmatch"
 "origin" "-400 200 25"
 "angle" "0"
+}
+{
+"classname" "trigger_heal"
+"healrate" "100"
+box ( -370 -400 0 ) ( -150 600 96 )
 }
 {
 "classname" "info_player_intermission"
@@ -59,6 +65,7 @@ enum Action
     kJump,
     kDeath, // the "kill" command
     kRevive,
+    kCabinet, // a few steps forward into the health cabinet's volume, revived at half health
 };
 
 // what the client started for one action
@@ -72,6 +79,7 @@ struct Counts
     int streamStops = 0; // EV_STOPSTREAMINGSOUND
     int obituaries = 0;
     int reviveSounds = 0; // "sound/misc/vo_revive.wav" started
+    int pickups = 0;      // EV_ITEM_PICKUP: the pickup message for the player himself
 };
 
 struct Row
@@ -118,6 +126,14 @@ Counts revive(bool watched)
     return c;
 }
 
+// the toucher of a cabinet that heals only him gets one pickup event a second
+Counts cabinet()
+{
+    Counts c;
+    c.pickups = 1;
+    return c;
+}
+
 // Worked out from the movement, the death and revive code and the client's event table:
 // one trigger pull fires one round and plays the script's rifle shot once; a jump raises one
 // jump event; a death one death sound and one obituary; a revive one revive sound.
@@ -129,6 +145,8 @@ const Row kRows[] = {
     // revived after a life of several events, then killed for good
     {kSelf, kRevive, revive(false), "own revive"},
     {kWatched, kRevive, revive(true), "team mate's revive"},
+    {kSelf, kCabinet, cabinet(), "own cabinet"},
+    {kWatched, kCabinet, cabinet(), "team mate's cabinet"},
     {kSelf, kDeath, death(false), "own death"},
     {kWatched, kDeath, death(true), "team mate's death"},
 };
@@ -262,6 +280,23 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
         case kDeath:
             server.clientCommand(who, "kill");
             break;
+        case kCabinet:
+            // past the revive's hold, then walking
+            if (!still(100))
+                return false;
+            pressed.forwardmove = 127;
+            for (int i = 0; i < 9; i++)
+                if (!(actor == kSelf ? frame(pressed, none) : frame(none, pressed)))
+                    return false;
+            // and back out: a full player standing in the volume would keep the cabinet's
+            // once-a-second touch to himself
+            if (!still(20))
+                return false;
+            pressed.forwardmove = -127;
+            for (int i = 0; i < 14; i++)
+                if (!(actor == kSelf ? frame(pressed, none) : frame(none, pressed)))
+                    return false;
+            break;
         case kRevive:
             server.clientCommand(who, "kill");
             if (!still(10))
@@ -296,6 +331,7 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             c.jumps += event == EV_JUMP;
             c.deathSounds += event >= EV_DEATH1 && event <= EV_DEATH3;
             c.streamStops += event == EV_STOPSTREAMINGSOUND;
+            c.pickups += event == EV_ITEM_PICKUP;
         }
         for (size_t i = soundMark; i < client.sounds().size(); i++)
         {
@@ -323,6 +359,7 @@ void expectCounts(const Counts& seen, const Counts& expected)
     EXPECT_EQ(seen.streamStops, expected.streamStops) << "streaming sounds stopped";
     EXPECT_EQ(seen.obituaries, expected.obituaries) << "obituaries";
     EXPECT_EQ(seen.reviveSounds, expected.reviveSounds) << "revive sounds";
+    EXPECT_EQ(seen.pickups, expected.pickups) << "pickups";
 }
 
 TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
