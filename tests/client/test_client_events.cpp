@@ -313,6 +313,56 @@ TEST_F(EventsTest, EventEntityPlaysItsEventOnceWhileItStays)
     EXPECT_EQ(calls[0].volume, 127); // 40 units away: the full amount
 }
 
+// An entity reset in a snapshot (back in view, teleported, spawned or revived in place)
+// plays the events that snapshot brought: one that stayed in view goes on from the events
+// it played; one new to the view plays its newest event while the server marks it fresh
+// (the single event field, cleared 300 ms after), and nothing older.
+TEST_F(EventsTest, EventsOfAnEntityResetInASnapshotPlayOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool inView;   // in the snapshot before
+        bool teleport; // its teleport bit flips
+        int sequence;  // its ring's count in the new snapshot
+        bool fresh;    // the server still marks its newest event
+        int played;
+    };
+    const Case cases[] = {
+        {"revived in view with the revive sound", true, true, 4, false, 1},
+        {"teleported in view with two sounds", true, true, 5, false, 2},
+        {"new, spawned with its event", false, false, 1, true, 1},
+        {"new with two events, the newest fresh", false, false, 2, true, 1},
+        {"back in view, its events long past", false, false, 3, false, 0},
+    };
+    start();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        entityState_t ev = entity(kEventEnt + 1, ET_GENERAL);
+        ev.eventSequence = 3;
+        ev.events[2] = EV_GENERAL_SOUND;
+        ev.eventParms[2] = 1;
+        snapEntities = {other};
+        if (c.inView)
+            snapEntities.push_back(ev);
+        run();
+        for (int seq = c.inView ? 3 : 0; seq < c.sequence; seq++)
+        {
+            ev.events[seq & 3] = EV_GENERAL_SOUND;
+            ev.eventParms[seq & 3] = 5;
+        }
+        ev.eventSequence = c.sequence;
+        if (c.teleport)
+            ev.eFlags ^= 0x4;
+        ev.event = c.fresh ? (EV_GENERAL_SOUND | (((c.sequence - 1) & 3) << 8)) : 0;
+        snapEntities = {other, ev};
+        EXPECT_EQ(names(run()), std::vector<std::string>(c.played, "sound/fixture/s5.wav"));
+        snapEntities = {other};
+        run();
+    }
+}
+
 TEST_F(EventsTest, EventOfABrushModelSoundsFromTheModelsMiddle)
 {
     start();

@@ -131,7 +131,12 @@ TEST_F(WorldDataTest, AnimationScriptSoundsAreNumberedAndPlayedAfterStartUp)
     player.clientNum = 3;
     player.origin[0] = 120;
     size_t before = host.sounds().size();
+    // a replayed command starts no sound again; its first prediction does
     BG_ExecuteCommand(&player, model, withSound, kfalse, kfalse, kfalse);
+    ASSERT_EQ(host.sounds().size(), before);
+    cg.predictingNewCommand = ktrue;
+    BG_ExecuteCommand(&player, model, withSound, kfalse, kfalse, kfalse);
+    cg.predictingNewCommand = kfalse;
     ASSERT_EQ(host.sounds().size(), before + 1);
     EXPECT_EQ(host.sounds().back().entityNum, 3);
     EXPECT_FLOAT_EQ(host.sounds().back().origin[0], 120);

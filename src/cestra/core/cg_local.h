@@ -283,6 +283,8 @@ typedef struct
     kboolean hyperspace;
     int waterundertime;
     kboolean serverRespawning;
+    // the command being predicted runs for the first time (its sounds play only then)
+    kboolean predictingNewCommand;
     int ltChargeTime[2];
     int soldierChargeTime[2];
     int engineerChargeTime[2];

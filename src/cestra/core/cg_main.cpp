@@ -289,6 +289,8 @@ static void registerCharacterSets(void)
 // whether it played
 static void playAnimationScriptSound(int soundIndex, const vec3_t org, int clientNum)
 {
+    if (!cg.predictingNewCommand)
+        return;
     vec3_t origin;
     VectorCopy(org, origin);
     CG_SoundPlayIndexedScript(soundIndex, origin, clientNum);

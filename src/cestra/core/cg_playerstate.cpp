@@ -207,8 +207,11 @@ void CG_DamageFeedback(int yawByte, int pitchByte, int damage)
 
 void CG_CheckPlayerstateEvents(playerState_t* ps, playerState_t* ops)
 {
-    if (ps->externalEvent && ps->externalEvent != ops->externalEvent && ps->clientNum >= 0 &&
-        ps->clientNum < MAX_CLIENTS)
+    // the toggle bits tell a repeated event apart; its time, one the server cleared and raised
+    // again between two snapshots this client saw
+    bool newExternal =
+        ps->externalEvent != ops->externalEvent || ps->externalEventTime != ops->externalEventTime;
+    if (ps->externalEvent && newExternal && ps->clientNum >= 0 && ps->clientNum < MAX_CLIENTS)
     {
         centity_t* cent = &cg_entities[ps->clientNum];
         cent->currentState.event = ps->externalEvent;

@@ -472,7 +472,11 @@ void CG_PredictPlayerState(void)
         }
 
         pmext = oldpmext[cmdNum & CMD_MASK];
+        // a replay of a command an earlier frame already ran starts none of its sounds again
+        cg.predictingNewCommand =
+            cg_pmove.cmd.serverTime > oldPlayerState.commandTime ? ktrue : kfalse;
         Pmove(&cg_pmove);
+        cg.predictingNewCommand = kfalse;
         moved = ktrue;
         objectiveProximity();
     }

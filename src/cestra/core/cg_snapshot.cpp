@@ -15,10 +15,22 @@
 static char prevmap[64];
 int cg_fxflags;
 
-static void CG_ResetEntity(centity_t* cent)
+// Which of a reset entity's ring events are still to play: one that stayed in view
+// (teleported, spawned or revived in place) goes on from the events already played; one
+// new to the view plays its newest event while the server still marks it as fresh (a shard
+// of a breaking prop, spawned with its event), and none of its older ones.
+static int eventsAlreadyPlayed(const centity_t* cent, bool inLastSnapshot)
 {
+    if (inLastSnapshot)
+        return cent->previousEventSequence;
+    const entityState_t* es = &cent->currentState;
+    return es->event ? es->eventSequence - 1 : es->eventSequence;
+}
+
+static void CG_ResetEntity(centity_t* cent, bool inLastSnapshot)
+{
+    cent->previousEventSequence = eventsAlreadyPlayed(cent, inLastSnapshot);
     cent->previousEvent = 0;
-    cent->previousEventSequence = cent->currentState.eventSequence;
     VectorCopy(cent->currentState.origin, cent->lerpOrigin);
     VectorCopy(cent->currentState.angles, cent->lerpAngles);
     cent->headJuncIndex = 0;
@@ -79,7 +91,7 @@ static void CG_SetInitialSnapshot(snapshot_t* snap)
         std::memcpy(&cent->currentState, state, sizeof(entityState_t));
         cent->interpolate = kfalse;
         cent->currentValid = ktrue;
-        CG_ResetEntity(cent);
+        CG_ResetEntity(cent, false);
         CG_CheckEvents(cent);
     }
     cg_fxflags = 0;
@@ -239,11 +251,16 @@ static void CG_TransitionSnapshot(void)
     if (!cg.snap || !cg.nextSnap)
         return; // a map restart cleared them
 
+    // the entities of the old snapshot, whose events a reset carries on from
+    static bool inLastSnapshot[MAX_GENTITIES];
     for (int i = 0; i < snapEntityCount(cg.snap); i++)
     {
         int num = snapEntityNumber(&cg.snap->entities[i]);
         if (num >= 0)
+        {
+            inLastSnapshot[num] = cg_entities[num].currentValid;
             cg_entities[num].currentValid = kfalse;
+        }
     }
 
     snapshot_t* oldFrame = cg.snap;
@@ -269,11 +286,17 @@ static void CG_TransitionSnapshot(void)
         std::memcpy(&cent->currentState, &cent->nextState, sizeof(entityState_t));
         cent->currentValid = ktrue;
         if (!cent->interpolate)
-            CG_ResetEntity(cent);
+            CG_ResetEntity(cent, inLastSnapshot[num]);
         cent->interpolate = kfalse;
         CG_CheckEvents(cent);
         if (cg.mvTotalClients >= 1 && CG_mvMergedClientLocate(num))
             CG_mvUpdateClientInfo(num);
+    }
+    for (int i = 0; i < snapEntityCount(oldFrame); i++)
+    {
+        int num = snapEntityNumber(&oldFrame->entities[i]);
+        if (num >= 0)
+            inLastSnapshot[num] = false;
     }
     if (cg.mvTotalClients >= 1)
         CG_mvTransitionPlayerState(&cg.snap->ps);

@@ -735,7 +735,9 @@ void ClientThink_real(gentity_t* ent)
     // the first second's weapon hold is the movement's, so the client predicts it
 
     G_VKRPoseBeginCommand(ent);
+    client->predictedMove = ktrue;
     Pmove(&pm);
+    client->predictedMove = kfalse;
     G_VKRPoseEndCommand(ent);
 
     for (int i = 0; i < 3; i++)

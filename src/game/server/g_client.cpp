@@ -444,7 +444,9 @@ void ClientBegin(int clientNum)
     int eFlags = client->ps.eFlags;
     int spawnCount = client->ps.persistant[PERS_SPAWN_COUNT];
     int respawnsLeft = client->ps.persistant[PERS_RESPAWNS_LEFT];
+    const playerState_t before = client->ps;
     memset(&client->ps, 0, sizeof(client->ps));
+    G_KeepEventRing(&client->ps, &before);
     client->ps.eFlags = eFlags;
     client->ps.persistant[PERS_SPAWN_COUNT] = spawnCount;
     // wide: the unlimited count is the most negative int and must stay negative

@@ -306,6 +306,8 @@ void G_RunEntity(gentity_t* ent, int msec)
     if (G_WrapTimeSince(level.time, ent->eventTime) > 300)
     {
         ent->s.event = 0;
+        if (ent->client)
+            ent->client->ps.externalEvent = 0;
         if (ent->freeAfterEvent)
         {
             G_FreeEntity(ent);

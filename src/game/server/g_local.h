@@ -621,6 +621,8 @@ struct gclient_s
     int airOutTime;
     int lastKillTime;
     kboolean fireHeld;
+    // inside this client's movement: its animation sounds are the client's own prediction
+    kboolean predictedMove;
     gentity_t* hook;
     int switchTeamTime;
     int timeResidual;

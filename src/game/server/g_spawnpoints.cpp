@@ -726,6 +726,20 @@ static void G_TakeOverLatchedChoices(gentity_t* ent)
         ClientUserinfoChanged((int)(ent - g_entities));
 }
 
+// The event counters run on across lives: the client compares the new life's events with
+// the last ones it saw, and a ring started afresh would hide the first ones of the new life.
+void G_KeepEventRing(playerState_t* ps, const playerState_t* oldLife)
+{
+    ps->eventSequence = oldLife->eventSequence;
+    memcpy(ps->events, oldLife->events, sizeof(ps->events));
+    memcpy(ps->eventParms, oldLife->eventParms, sizeof(ps->eventParms));
+    ps->oldEventSequence = oldLife->oldEventSequence;
+    ps->entityEventSequence = oldLife->entityEventSequence;
+    ps->externalEvent = oldLife->externalEvent;
+    ps->externalEventParm = oldLife->externalEventParm;
+    ps->externalEventTime = oldLife->externalEventTime;
+}
+
 void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
 {
     int index = (int)(ent - g_entities);
@@ -760,7 +774,9 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
     int persistant[MAX_PERSISTANT];
     memcpy(persistant, client->ps.persistant, sizeof(persistant));
     kboolean maxlivescalced = client->maxlivescalced;
+    const playerState_t oldLife = client->ps;
     memset(client, 0, sizeof(*client));
+    G_KeepEventRing(&client->ps, &oldLife);
     client->pers = saved;
     client->sess = savedSess;
     client->ps.ping = savedPing;

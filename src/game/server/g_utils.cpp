@@ -127,6 +127,15 @@ gentity_t* G_TempEntity(const vec3_t origin, int event)
     return e;
 }
 
+// the entity's own ring, which every client watching the entity replays
+static void G_AddEntityRingEvent(gentity_t* ent, int event, int eventParm)
+{
+    int slot = ent->s.eventSequence & (MAX_EVENTS - 1);
+    ent->s.events[slot] = event;
+    ent->s.eventParms[slot] = eventParm;
+    ent->s.eventSequence++;
+}
+
 void G_AddEvent(gentity_t* ent, int event, int eventParm)
 {
     if (!event)
@@ -137,18 +146,22 @@ void G_AddEvent(gentity_t* ent, int event, int eventParm)
 
     if (ent->client)
     {
+        // The player's own ring holds only what his movement predicts: an event the server
+        // adds goes to him as the external event (the toggle bits tell a repeat apart) and
+        // to the others through his entity's ring.
         playerState_t* ps = &ent->client->ps;
-        int slot = ps->eventSequence & (MAX_PS_EVENTS - 1);
-        ps->events[slot] = event;
-        ps->eventParms[slot] = eventParm;
-        ps->eventSequence++;
+        int bits = (ps->externalEvent + EV_EVENT_BIT1) & EV_EVENT_BITS;
+        ps->externalEvent = event | bits;
+        ps->externalEventParm = eventParm;
+        ps->externalEventTime = level.time;
+        G_AddEntityRingEvent(ent, event, eventParm);
     }
     else
     {
-        int slot = ent->s.eventSequence & (MAX_EVENTS - 1);
-        ent->s.events[slot] = event;
-        ent->s.eventParms[slot] = eventParm;
-        ent->s.eventSequence++;
+        // the single event marks the entity as having raised one lately: a client that sees
+        // the entity for the first time replays its newest event only while it is set
+        ent->s.event = event | ((ent->s.eventSequence & (MAX_EVENTS - 1)) << 8);
+        G_AddEntityRingEvent(ent, event, eventParm);
     }
     ent->eventTime = level.time;
     ent->r.eventTime = level.time;
@@ -172,7 +185,17 @@ void G_AnimScriptSound(int soundIndex, const vec3_t org, int client)
     (void)org;
     if (client < 0 || client >= MAX_CLIENTS)
         return;
-    G_AddEvent(&g_entities[client], EV_GENERAL_SOUND, soundIndex);
+    gentity_t* ent = &g_entities[client];
+    // a sound of the player's movement: his client plays it from its own prediction, the
+    // others from his entity
+    if (ent->client && ent->client->predictedMove)
+    {
+        G_AddEntityRingEvent(ent, EV_GENERAL_SOUND, soundIndex);
+        ent->eventTime = level.time;
+        ent->r.eventTime = level.time;
+        return;
+    }
+    G_AddEvent(ent, EV_GENERAL_SOUND, soundIndex);
 }
 
 gentity_t* G_PopupMessage(popupMessageType_t type)

@@ -239,7 +239,8 @@ void Touch_Item(gentity_t* ent, gentity_t* other, trace_t* trace)
 
     if (ent->noise_index)
     {
-        G_AddEvent(other, EV_GENERAL_SOUND, ent->noise_index);
+        // the picker's external event holds one event a frame: the noise travels on its own
+        G_Sound(other, ent->noise_index);
         G_AddEvent(other, EV_ITEM_PICKUP_QUIET, ent->s.modelindex);
     }
     else

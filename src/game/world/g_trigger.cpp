@@ -371,7 +371,7 @@ static void heal_touch(gentity_t* self, gentity_t* other, trace_t* trace)
         if (amount <= 0)
             continue;
         G_SetPlayerHealth(p, p->health + amount);
-        G_AddPredictableEvent(other, EV_ITEM_PICKUP, itemIndex);
+        G_AddEvent(other, EV_ITEM_PICKUP, itemIndex);
         if (self->health != TRIGGER_UNLIMITED_POOL)
             self->health -= amount;
     }
@@ -403,7 +403,7 @@ static void ammo_touch(gentity_t* self, gentity_t* other, trace_t* trace)
     {
         if (!AddMagicAmmo(players[i], self->damage))
             continue;
-        G_AddPredictableEvent(players[i], EV_ITEM_PICKUP, itemIndex);
+        G_AddEvent(players[i], EV_ITEM_PICKUP, itemIndex);
         if (self->health != TRIGGER_UNLIMITED_POOL)
             self->health -= self->damage;
     }

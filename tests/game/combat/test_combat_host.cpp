@@ -580,12 +580,13 @@ TEST_F(Shots, GibsFlyFromAKillingPlayerAndWithoutDirectionFromTheWorld)
         VectorSet(victim->s.pos.trDelta, 0, 300, 0); // running across the line of fire
         victim->health = -999;
         victim->client->ps.stats[STAT_HEALTH] = -999;
-        const int before = victim->client->ps.eventSequence;
+        // the gib reaches the others through the victim's entity
+        const int before = victim->s.eventSequence;
         victim->die(victim, killer, killer, 10000, MOD_UNKNOWN);
         int parm = -1;
-        for (int seq = before; seq < victim->client->ps.eventSequence; seq++)
-            if (victim->client->ps.events[seq & (MAX_PS_EVENTS - 1)] == EV_GIB_PLAYER)
-                parm = victim->client->ps.eventParms[seq & (MAX_PS_EVENTS - 1)];
+        for (int seq = before; seq < victim->s.eventSequence; seq++)
+            if (victim->s.events[seq & (MAX_EVENTS - 1)] == EV_GIB_PLAYER)
+                parm = victim->s.eventParms[seq & (MAX_EVENTS - 1)];
         EXPECT_EQ(parm, DirToByte(c.dir));
         EXPECT_NE(parm, DirToByte(alongMovement)) << "not along the victim's own movement";
         EXPECT_EQ(victim->s.eType, ET_INVISIBLE);

@@ -88,19 +88,32 @@ TEST_F(EntityTest, FullArrayFallsBackToRecentlyFreedSlotsThenIsFatal)
     EXPECT_EQ(level.num_entities, ENTITYNUM_MAX_NORMAL);
 }
 
+// A player's own ring holds what his movement predicts: an event the server adds reaches him
+// as the external event, a repeat told apart by its toggle bits, and the others through his
+// entity's ring. Another entity's event goes to its ring and marks it as fresh.
 TEST_F(EntityTest, EventsGoIntoTheRingOfTheirOwner)
 {
     gentity_t* player = &g_entities[3];
     player->client->ps.eventSequence = 5;
     G_AddEvent(player, 40, 7);
-    EXPECT_EQ(player->client->ps.events[1], 40);
-    EXPECT_EQ(player->client->ps.eventParms[1], 7);
-    EXPECT_EQ(player->client->ps.eventSequence, 6);
-    EXPECT_EQ(player->s.eventSequence, 0);
+    const playerState_t& ps = player->client->ps;
+    EXPECT_EQ(ps.externalEvent & ~EV_EVENT_BITS, 40);
+    EXPECT_EQ(ps.externalEventParm, 7);
+    EXPECT_EQ(ps.externalEventTime, level.time);
+    EXPECT_EQ(ps.eventSequence, 5) << "the predicted ring is left alone";
+    EXPECT_EQ(player->s.eventSequence, 1);
+    EXPECT_EQ(player->s.events[0], 40);
+    EXPECT_EQ(player->s.eventParms[0], 7);
+    const int first = ps.externalEvent;
+    G_AddEvent(player, 40, 7);
+    EXPECT_NE(ps.externalEvent, first) << "a repeat looks the same to the player's client";
+    EXPECT_EQ(ps.externalEvent & ~EV_EVENT_BITS, 40);
+    EXPECT_EQ(player->s.eventSequence, 2);
 
     gentity_t* e = G_Spawn();
     G_AddEvent(e, 51, 2);
     EXPECT_EQ(e->s.events[0], 51);
+    EXPECT_EQ(e->s.event & ~EV_EVENT_BITS, 51);
     EXPECT_EQ(e->r.eventTime, level.time);
 
     G_AddEvent(e, 0, 0);

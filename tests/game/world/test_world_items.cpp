@@ -98,11 +98,8 @@ class WorldItems : public WorldLevelTest
                (item->flags & 0x01000000);
     }
 
-    int lastEvent(int n)
-    {
-        const playerState_t& ps = client(n)->ps;
-        return ps.events[(ps.eventSequence - 1) & (MAX_PS_EVENTS - 1)];
-    }
+    // the server's last event for the player: his external event
+    int lastEvent(int n) { return client(n)->ps.externalEvent & ~EV_EVENT_BITS; }
 };
 
 TEST_F(WorldItems, MapItemSettlesOnTheFloorAfterItsFirstThink)

@@ -331,8 +331,7 @@ TEST_F(WorldRound, PickupsRaiseEventsAndLogLines)
     EXPECT_TRUE(COM_BitCheck(client(alpha)->ps.weapons, gun->item->giTag));
     EXPECT_TRUE(hidden(gun));
     EXPECT_TRUE(logged(alpha, "weapon_mp40"));
-    const playerState_t& ps = client(alpha)->ps;
-    EXPECT_EQ(ps.events[(ps.eventSequence - 1) & (MAX_PS_EVENTS - 1)], EV_ITEM_PICKUP);
+    EXPECT_EQ(client(alpha)->ps.externalEvent & ~EV_EVENT_BITS, EV_ITEM_PICKUP);
 }
 
 TEST_F(WorldRound, ThrownBombRidesTheLiftFallsOffAndOnlyOneCarrierTakesIt)

@@ -98,6 +98,9 @@ class WorldTriggers : public WorldLevelTest
         ASSERT_NO_FATAL_FAILURE(startLevel("kv_triggers"));
     }
 
+    // the events of the player's entity: what the other players see of him
+    int entityEvents(int n) { return entity(n)->s.eventSequence; }
+
     int player(team_t team, const char* name)
     {
         int n = connect(std::string("\\name\\") + name);
@@ -187,12 +190,12 @@ TEST_F(WorldTriggers, LimitedHealPoolHandsOutItsRateThenTheRestAndRegenerates)
     ASSERT_GT(max, 60);
     entity(n)->health = max - 60;
 
-    int sequence = client(n)->ps.eventSequence;
+    int sequence = entityEvents(n);
     standAt(n, 232, 0);
     EXPECT_EQ(entity(n)->health, max - 40);
     EXPECT_EQ(pool->health, 10);
-    EXPECT_EQ(client(n)->ps.eventSequence, sequence + 1);
-    EXPECT_EQ(client(n)->ps.events[sequence & (MAX_PS_EVENTS - 1)], EV_ITEM_PICKUP);
+    EXPECT_EQ(entityEvents(n), sequence + 1);
+    EXPECT_EQ(client(n)->ps.externalEvent & ~EV_EVENT_BITS, EV_ITEM_PICKUP);
 
     standAt(n, 232, 0);
     EXPECT_EQ(entity(n)->health, max - 40) << "once a second";
@@ -228,13 +231,13 @@ TEST_F(WorldTriggers, UnlimitedHealPoolHealsEveryoneInsideAndTheToucherGetsTheEv
     EXPECT_EQ(entity(a)->health, max - 50) << "once a second";
 
     // the next second: whoever of the two touches first heals both
-    int sequenceA = client(a)->ps.eventSequence;
-    int sequenceB = client(b)->ps.eventSequence;
+    int sequenceA = entityEvents(a);
+    int sequenceB = entityEvents(b);
     runUntil(pool->timestamp);
     EXPECT_EQ(entity(a)->health, max - 30);
     EXPECT_EQ(entity(b)->health, max - 30);
-    int eventsA = client(a)->ps.eventSequence - sequenceA;
-    int eventsB = client(b)->ps.eventSequence - sequenceB;
+    int eventsA = entityEvents(a) - sequenceA;
+    int eventsB = entityEvents(b) - sequenceB;
     EXPECT_EQ(eventsA * eventsB, 0);
     EXPECT_EQ(eventsA + eventsB, 2);
     EXPECT_EQ(pool->health, -9999);
@@ -269,10 +272,10 @@ TEST_F(WorldTriggers, AmmoPoolOfExactlyItsRateServesOnePlayer)
         SCOPED_TRACE(rate);
         pool->health = pool->damage = pool->count = rate;
         memset(client(n)->ps.ammo, 0, sizeof(client(n)->ps.ammo)); // every weapon takes more
-        int sequence = client(n)->ps.eventSequence;
+        int sequence = entityEvents(n);
         standAt(n, 632, 0);
         EXPECT_EQ(pool->health, 0);
-        EXPECT_EQ(client(n)->ps.eventSequence, sequence + 1);
+        EXPECT_EQ(entityEvents(n), sequence + 1);
         standAt(n, 0, 0);
         runUntil(server.levelTime() + 1100);
     }

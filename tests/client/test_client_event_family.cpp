@@ -1,0 +1,390 @@
+// What a player sees and hears of each action, through the real server and client modules in
+// one process: the player himself and a team mate beside him, each action once, with every
+// snapshot on time, one lost and one late. The client's event log (cg_debugEvents) and the
+// sounds it starts are counted per action and compared with what the action makes once.
+#include "client_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+
+#include "bg_public.h"
+#include "host_loopback.h"
+
+namespace clienttest
+{
+namespace eventfamily
+{
+
+// a floor under an open sky, two spots side by side facing east, a health cabinet's volume a
+// few steps ahead of them (one touch fills a player up), the intermission point
+const char* const kFamilyMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 ) material 1
+box ( -2064 -2064 1000 ) ( 2064 2064 1016 ) surface sky
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-400 0 25"
+"angle" "0"
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-400 200 25"
+"angle" "0"
+}
+{
+"classname" "trigger_heal"
+"healrate" "100"
+box ( -370 -400 0 ) ( -150 600 96 )
+}
+{
+"classname" "info_player_intermission"
+"origin" "0 0 200"
+}
+)";
+
+enum Network
+{
+    kOnTime,
+    kOneLost, // the snapshot of the frame after the action never arrives
+    kOneLate, // that snapshot arrives two client frames late
+};
+
+enum Actor
+{
+    kSelf,    // the player of the client counted
+    kWatched, // his team mate, seen by that client
+};
+
+enum Action
+{
+    kFire, // one pull of the trigger
+    kJump,
+    kDeath, // the "kill" command
+    kRevive,
+    kCabinet, // a few steps forward into the health cabinet's volume, revived at half health
+};
+
+// what the client started for one action
+struct Counts
+{
+    int fireEvents = 0;    // EV_FIRE_WEAPON and its last-shot form: muzzle flash and impact
+    int fireSounds = 0;    // the animation script's rifle shot (a sound script of two files)
+    int generalSounds = 0; // EV_GENERAL_SOUND on the actor
+    int jumps = 0;
+    int deathSounds = 0; // EV_DEATH1..3
+    int streamStops = 0; // EV_STOPSTREAMINGSOUND
+    int obituaries = 0;
+    int reviveSounds = 0; // "sound/misc/vo_revive.wav" started
+    int pickups = 0;      // EV_ITEM_PICKUP: the pickup message for the player himself
+};
+
+struct Row
+{
+    Actor actor;
+    Action action;
+    Counts expected;
+    const char* what;
+};
+
+Counts fire(bool watched)
+{
+    Counts c;
+    c.fireEvents = 1;
+    c.fireSounds = 1;
+    // the player's own client plays the shot from its prediction; the others from his entity
+    c.generalSounds = watched ? 1 : 0;
+    return c;
+}
+
+Counts jump()
+{
+    Counts c;
+    c.jumps = 1;
+    return c;
+}
+
+Counts death(bool watched)
+{
+    Counts c;
+    c.deathSounds = 1;
+    c.obituaries = 1;
+    // the player himself gets the last of the server's events of one frame, the others all
+    c.streamStops = watched ? 1 : 0;
+    return c;
+}
+
+// the player is killed first: his death as above, then the revive sound once
+Counts revive(bool watched)
+{
+    Counts c = death(watched);
+    c.generalSounds = 1;
+    c.reviveSounds = 1;
+    return c;
+}
+
+// the toucher of a cabinet that heals only him gets one pickup event a second
+Counts cabinet()
+{
+    Counts c;
+    c.pickups = 1;
+    return c;
+}
+
+// Worked out from the movement, the death and revive code and the client's event table:
+// one trigger pull fires one round and plays the script's rifle shot once; a jump raises one
+// jump event; a death one death sound and one obituary; a revive one revive sound.
+const Row kRows[] = {
+    {kSelf, kFire, fire(false), "own shot"},
+    {kWatched, kFire, fire(true), "team mate's shot"},
+    {kSelf, kJump, jump(), "own jump"},
+    {kWatched, kJump, jump(), "team mate's jump"},
+    // revived after a life of several events, then killed for good
+    {kSelf, kRevive, revive(false), "own revive"},
+    {kWatched, kRevive, revive(true), "team mate's revive"},
+    {kSelf, kCabinet, cabinet(), "own cabinet"},
+    {kWatched, kCabinet, cabinet(), "team mate's cabinet"},
+    {kSelf, kDeath, death(false), "own death"},
+    {kWatched, kDeath, death(true), "team mate's death"},
+};
+
+void writeFamilyFile(const std::string& path, const char* text)
+{
+    std::string dir = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    std::ofstream(path) << text;
+}
+
+class EventFamilyTest : public ::testing::TestWithParam<Network>
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kvr_family_XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        ASSERT_TRUE(dir);
+        home = dir;
+        server.setOutput(quiet, nullptr);
+        client.setOutput(quiet, nullptr);
+        server.setRoots(KVR_DATA_DIR, home + "/assets", home + "/server");
+        client.setRoots(KVR_DATA_DIR, home + "/assets", home + "/client");
+        for (const char* side : {"/server", "/client"})
+            writeFamilyFile(home + side + "/maps/kv_family.map", kFamilyMap);
+        ASSERT_TRUE(server.loadModule(HALVERN_FILE));
+        ASSERT_TRUE(client.loadModule(CESTRA_FILE));
+        server.executeCommand("set sv_official 0");
+        server.executeCommand("set g_lms_teamForceBalance 0"); // two on one side
+        server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+        server.executeCommand("devmap kv_family"); // cheats: the revive command
+        for (int f = 0; f < 3; f++)
+            server.runFrame();
+        ASSERT_TRUE(server.levelRunning()) << server.levelError();
+        std::string error;
+        ASSERT_TRUE(loop.connect("\\name\\Player\\rate\\25000\\snaps\\20", error)) << error;
+        server.clientCommand(loop.clientNum(), "team r");
+        client.cvars().set("cg_debugevents", "1", HOST_SET_MODULE);
+        std::string refusal;
+        mate = server.connectClient("\\name\\Mate\\rate\\25000\\snaps\\20", false, refusal,
+                                    "10.0.0.2:27960");
+        ASSERT_GE(mate, 0) << refusal;
+        server.beginClient(mate);
+        server.clientCommand(mate, "team r");
+        ASSERT_TRUE(bothAlive()) << client.errorText() << loop.dropReason()
+                                 << server.client(mate).dropReason;
+    }
+    void TearDown() override
+    {
+        client.shutdown();
+        server.shutdownLevel();
+        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << home;
+    }
+
+    // One client frame: the player's command through the loopback, the mate's straight to
+    // the server, as a remote client's would arrive.
+    bool frame(const usercmd_t& mine, const usercmd_t& mates)
+    {
+        usercmd_t cmd = mates;
+        cmd.serverTime = loop.time() + kFrameMsec;
+        server.clientThink(mate, cmd);
+        return loop.frame(kFrameMsec, mine);
+    }
+    bool still(int count)
+    {
+        usercmd_t none = {};
+        for (int i = 0; i < count; i++)
+            if (!frame(none, none))
+                return false;
+        return true;
+    }
+    bool alive(int clientNum)
+    {
+        const playerState_t* ps = server.playerState(clientNum);
+        return ps && ps->pm_type == PM_NORMAL && ps->stats[STAT_HEALTH] > 0 &&
+               ps->persistant[PERS_TEAM] == 1;
+    }
+    // a player the last row left dead is revived first (the revive holds him 2.1 s)
+    bool reviveTheDead()
+    {
+        bool revived = false;
+        for (int who : {loop.clientNum(), mate})
+        {
+            const playerState_t* ps = server.playerState(who);
+            if (ps && ps->stats[STAT_HEALTH] <= 0)
+            {
+                server.executeCommand(who == mate ? "revive Mate" : "revive Player");
+                revived = true;
+            }
+        }
+        return !revived || still(150);
+    }
+    bool bothAlive()
+    {
+        if (!reviveTheDead())
+            return false;
+        for (int i = 0; i < 400; i++)
+        {
+            if (alive(loop.clientNum()) && alive(mate) &&
+                client.callCount(CG_SETCLIENTLERPORIGIN) > 10)
+                return still(60); // past the first second, when weapon changes are held
+            if (!still(1))
+                return false;
+        }
+        for (int who : {loop.clientNum(), mate})
+        {
+            const playerState_t* ps = server.playerState(who);
+            if (ps)
+                ADD_FAILURE() << who << ": pm_type " << ps->pm_type << " health "
+                              << ps->stats[STAT_HEALTH] << " team " << ps->persistant[PERS_TEAM]
+                              << " flags " << ps->pm_flags;
+        }
+        return false;
+    }
+
+    // the action, in the frame it happens; the network's mishap hits the next snapshot
+    bool act(Actor actor, Action action)
+    {
+        int who = actor == kSelf ? loop.clientNum() : mate;
+        usercmd_t none = {}, pressed = {};
+        switch (action)
+        {
+        case kFire:
+            pressed.buttons = BUTTON_ATTACK;
+            break;
+        case kJump:
+            pressed.upmove = 127;
+            break;
+        case kDeath:
+            server.clientCommand(who, "kill");
+            break;
+        case kCabinet:
+            // past the revive's hold, then walking
+            if (!still(100))
+                return false;
+            pressed.forwardmove = 127;
+            for (int i = 0; i < 9; i++)
+                if (!(actor == kSelf ? frame(pressed, none) : frame(none, pressed)))
+                    return false;
+            // and back out: a full player standing in the volume would keep the cabinet's
+            // once-a-second touch to himself
+            if (!still(20))
+                return false;
+            pressed.forwardmove = -127;
+            for (int i = 0; i < 14; i++)
+                if (!(actor == kSelf ? frame(pressed, none) : frame(none, pressed)))
+                    return false;
+            break;
+        case kRevive:
+            server.clientCommand(who, "kill");
+            if (!still(10))
+                return false;
+            server.executeCommand(actor == kSelf ? "revive Player" : "revive Mate");
+            break;
+        }
+        if (GetParam() == kOneLost)
+            loop.dropNextSnapshot();
+        else if (GetParam() == kOneLate)
+            loop.delayNextSnapshot(2);
+        bool ok = actor == kSelf ? frame(pressed, none) : frame(none, pressed);
+        return ok && still(40);
+    }
+
+    // the client's events and sounds since `consoleMark` / `soundMark`, for the actor
+    Counts count(int actorNum, size_t consoleMark, size_t soundMark)
+    {
+        Counts c;
+        static const std::regex line(R"(ent:\s*(\d+)\s+event:\s*(\d+) )");
+        std::string log = client.consoleText().substr(consoleMark);
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        {
+            int ent = std::stoi((*it)[1]), event = std::stoi((*it)[2]);
+            if (event == EV_OBITUARY)
+                c.obituaries++;
+            if (ent != actorNum)
+                continue;
+            c.fireEvents += event == EV_FIRE_WEAPON || event == EV_FIRE_WEAPONB ||
+                            event == EV_FIRE_WEAPON_LASTSHOT;
+            c.generalSounds += event == EV_GENERAL_SOUND;
+            c.jumps += event == EV_JUMP;
+            c.deathSounds += event >= EV_DEATH1 && event <= EV_DEATH3;
+            c.streamStops += event == EV_STOPSTREAMINGSOUND;
+            c.pickups += event == EV_ITEM_PICKUP;
+        }
+        for (size_t i = soundMark; i < client.sounds().size(); i++)
+        {
+            const std::string name = client.soundName(client.sounds()[i].sfx);
+            c.fireSounds += name.rfind("sound/weapons/rifle/rifle_fire", 0) == 0;
+            c.reviveSounds += name == "sound/misc/vo_revive.wav";
+        }
+        return c;
+    }
+
+    std::string home;
+    HostServer server;
+    HostClientGame client;
+    HostLoopback loop{server, client};
+    int mate = -1;
+};
+
+void expectCounts(const Counts& seen, const Counts& expected)
+{
+    EXPECT_EQ(seen.fireEvents, expected.fireEvents) << "fire events";
+    EXPECT_EQ(seen.fireSounds, expected.fireSounds) << "rifle shots heard";
+    EXPECT_EQ(seen.generalSounds, expected.generalSounds) << "general sounds";
+    EXPECT_EQ(seen.jumps, expected.jumps) << "jumps";
+    EXPECT_EQ(seen.deathSounds, expected.deathSounds) << "death sounds";
+    EXPECT_EQ(seen.streamStops, expected.streamStops) << "streaming sounds stopped";
+    EXPECT_EQ(seen.obituaries, expected.obituaries) << "obituaries";
+    EXPECT_EQ(seen.reviveSounds, expected.reviveSounds) << "revive sounds";
+    EXPECT_EQ(seen.pickups, expected.pickups) << "pickups";
+}
+
+TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
+{
+    for (const Row& row : kRows)
+    {
+        SCOPED_TRACE(row.what);
+        int actorNum = row.actor == kSelf ? loop.clientNum() : mate;
+        size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+        ASSERT_TRUE(act(row.actor, row.action)) << client.errorText();
+        expectCounts(count(actorNum, consoleMark, soundMark), row.expected);
+        // the next row starts from both players alive and standing
+        ASSERT_TRUE(bothAlive()) << client.errorText();
+    }
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
+std::string networkName(const ::testing::TestParamInfo<Network>& info)
+{
+    static const char* const names[] = {"OnTime", "OneLost", "OneLate"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyTest, ::testing::Values(kOnTime, kOneLost, kOneLate),
+                         networkName);
+
+} // namespace eventfamily
+} // namespace clienttest
