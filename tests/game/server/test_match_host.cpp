@@ -171,8 +171,9 @@ static size_t occurrences(const std::string& text, const std::string& part)
 
 // Last man standing with two bots, three rounds a match: the first round of a match counts
 // down 26 seconds (g_warmup 25 + 1), each later round, after the intermission's restart, 11;
-// every round is then won by elimination, a suicide costing the Specops a point, and the last
-// round's intermission starts the next match.
+// a death before play is undone at once, one in play is not, so every round is won by
+// elimination, a suicide costing the Specops a point; the last round's intermission starts the
+// next match.
 TEST_F(MatchHost, LastManStandingPlaysMatchAfterMatchOfRoundsWonByElimination)
 {
     server.cvars().set("g_gametype", "5", HOST_SET_CONSOLE);
@@ -206,14 +207,27 @@ TEST_F(MatchHost, LastManStandingPlaysMatchAfterMatchOfRoundsWonByElimination)
             EXPECT_GT(left, length - 1000);
             EXPECT_EQ(server.cvars().string("g_currentRound"), std::to_string(round));
             EXPECT_EQ(server.cvars().string("g_lms_currentMatch"), std::to_string(match));
+            if (round == 1)
+            {
+                // before play a player who taps out comes back at once
+                server.clientCommand(terrorist, "kill");
+                server.clientCommand(terrorist, "forcetapout");
+                ASSERT_FALSE(alive(terrorist));
+                ASSERT_TRUE(runUntil([&] { return alive(terrorist); }));
+                EXPECT_EQ(server.cvars().string("gamestate"), "1");
+            }
             ASSERT_TRUE(runUntil(
                 [&] {
                     return server.cvars().string("gamestate") == "0" && alive(terrorist) &&
                            alive(specops);
                 }));
             const size_t at = output.size();
+            // in play he stays out, and his side is eliminated
             server.clientCommand(specops, "kill");
-            ASSERT_TRUE(runUntil([&] { return server.cvars().string("gamestate") == "3"; }));
+            server.clientCommand(specops, "forcetapout");
+            ASSERT_TRUE(runUntil(
+                [&] { return alive(specops) || server.cvars().string("gamestate") == "3"; }));
+            EXPECT_EQ(server.cvars().string("gamestate"), "3");
             EXPECT_EQ(occurrences(output.substr(at), "Exit: Specops eliminated.\n"), 1u);
             EXPECT_EQ(server.configstring(CS_AXIS_WINS), "0");
             EXPECT_EQ(server.configstring(CS_ALLIED_WINS), std::to_string(-1 - round));
