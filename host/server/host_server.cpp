@@ -42,6 +42,10 @@ const int kGameStateCountdown = 1;
 const int kGameStateWarmup = 2;
 const int kGameStateIntermission = 3;
 const int kGameStateReset = 5;
+// the info strings the host builds from its cvars
+const int kServerInfoString = 0;
+const int kSystemInfoString = 1;
+const int kGameInfoString = 21;
 
 // G_ERROR never returns to the module: this unwinds to the host's frame around vmMain.
 struct HostLevelError
@@ -371,8 +375,9 @@ std::string HostServer::serverInfo() const
 
 void HostServer::publishServerInfo()
 {
-    configstrings_[0] = serverInfo();
-    configstrings_[1] = cvars_.infoString(8);
+    configstrings_[kServerInfoString] = serverInfo();
+    configstrings_[kSystemInfoString] = cvars_.infoString(8);
+    configstrings_[kGameInfoString] = cvars_.infoString(HOST_CVAR_GAMEINFO);
     publishedCvarChanges_ = cvars_.changeCount();
 }
 
@@ -835,7 +840,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         {
             configstrings_[(size_t)a[0]] = HostCallText(a[1]);
             // the info strings are the host's: built again at the end of the frame
-            if (a[0] <= 1)
+            if (a[0] == kServerInfoString || a[0] == kSystemInfoString || a[0] == kGameInfoString)
                 publishedCvarChanges_ = -1;
         }
         return 0;

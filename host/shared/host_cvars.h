@@ -16,6 +16,7 @@ enum
     HOST_CVAR_ROM = 64,
     HOST_CVAR_USER_CREATED = 128,
     HOST_CVAR_CHEAT = 512,
+    HOST_CVAR_GAMEINFO = 2048,  // the match state the clients read: round, game state, campaign
     HOST_CVAR_PROTECTED = 4096, // the host's own value: nothing else may change it
 };
 

@@ -728,5 +728,24 @@ TEST_F(RoundScoreTest, EveryScoreDisplayShowsTheTerroristsFirst)
     EXPECT_NE(banner.find("SCORE [-1]:[-1]"), std::string::npos) << banner;
 }
 
+// The round after the first starts by itself: out of the intermission the level counts down
+// and restarts into play, and the round line names the second round.
+TEST_F(RoundScoreTest, TheRoundLineNamesTheRoundTheRestartBegan)
+{
+    ASSERT_NO_FATAL_FAILURE(startRounds());
+    std::string line = painted(MediaProbeDrawClassicScoreHeader);
+    EXPECT_NE(line.find("ROUND 1  SCORE [0]:[0]"), std::string::npos) << line;
+    server.clientCommand(players[1], "kill");
+    ASSERT_TRUE(playUntil([this] { return inIntermission(); })) << client.errorText();
+    ASSERT_TRUE(playUntil(
+        [this]
+        {
+            return !inIntermission() && server.cvars().integer("gamestate") == GS_PLAYING &&
+                   alive(players[0]) && alive(players[1]);
+        }));
+    line = painted(MediaProbeDrawClassicScoreHeader);
+    EXPECT_NE(line.find("ROUND 2  SCORE [0]:[-1]"), std::string::npos) << line;
+}
+
 } // namespace
 } // namespace clienttest

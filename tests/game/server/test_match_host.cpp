@@ -170,6 +170,72 @@ static size_t occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
+// Last man standing with two bots, three rounds a match: the first round of a match counts
+// down 26 seconds (g_warmup 25 + 1), each later round, after the intermission's restart, 11;
+// a death before play is undone at once, one in play is not, so every round is won by
+// elimination, a suicide costing the Specops a point; the last round's intermission starts the
+// next match.
+TEST_F(MatchHost, LastManStandingPlaysMatchAfterMatchOfRoundsWonByElimination)
+{
+    server.cvars().set("g_gametype", "5", HOST_SET_CONSOLE);
+    server.cvars().set("g_lms_roundlimit", "3", HOST_SET_CONSOLE);
+    server.cvars().set("dedicated", "1", HOST_SET_CONSOLE);
+    start();
+    int terrorist = join("Alpha", "r", 0, true);
+    int specops = join("Bravo", "b", 0, true);
+    ASSERT_GE(terrorist, 0);
+    ASSERT_GE(specops, 0);
+    auto alive = [this](int n)
+    { return client(n)->pers.connected == CON_CONNECTED && entity(n)->health > 0; };
+    // frames until the condition holds, at most a minute
+    auto runUntil = [this](auto done)
+    {
+        for (int end = server.levelTime() + 60000; server.levelTime() < end; server.runFrame())
+            if (done())
+                return true;
+        return false;
+    };
+    for (int match = 0; match < 2; match++)
+    {
+        for (int round = 0; round < 3; round++)
+        {
+            SCOPED_TRACE("match " + std::to_string(match) + " round " + std::to_string(round));
+            ASSERT_TRUE(runUntil([&] { return server.cvars().string("gamestate") == "1"; }));
+            // the countdown began with the level's first frames
+            const int length = round == 0 ? 26000 : 11000;
+            const int left = std::atoi(server.configstring(CS_WARMUP).c_str()) - server.levelTime();
+            EXPECT_LE(left, length);
+            EXPECT_GT(left, length - 1000);
+            EXPECT_EQ(server.cvars().string("g_currentRound"), std::to_string(round));
+            EXPECT_EQ(server.cvars().string("g_lms_currentMatch"), std::to_string(match));
+            if (round == 1)
+            {
+                // before play a player who taps out comes back at once
+                server.clientCommand(terrorist, "kill");
+                server.clientCommand(terrorist, "forcetapout");
+                ASSERT_FALSE(alive(terrorist));
+                ASSERT_TRUE(runUntil([&] { return alive(terrorist); }));
+                EXPECT_EQ(server.cvars().string("gamestate"), "1");
+            }
+            ASSERT_TRUE(runUntil(
+                [&] {
+                    return server.cvars().string("gamestate") == "0" && alive(terrorist) &&
+                           alive(specops);
+                }));
+            const size_t at = output.size();
+            // in play he stays out, and his side is eliminated
+            server.clientCommand(specops, "kill");
+            server.clientCommand(specops, "forcetapout");
+            ASSERT_TRUE(runUntil(
+                [&] { return alive(specops) || server.cvars().string("gamestate") == "3"; }));
+            EXPECT_EQ(server.cvars().string("gamestate"), "3");
+            EXPECT_EQ(occurrences(output.substr(at), "Exit: Specops eliminated.\n"), 1u);
+            EXPECT_EQ(server.configstring(CS_AXIS_WINS), "0");
+            EXPECT_EQ(server.configstring(CS_ALLIED_WINS), std::to_string(-1 - round));
+        }
+    }
+}
+
 // a timed-out level leaves its intermission once: without a rotation the map is played again,
 // with one the next map starts in warmup, not in the intermission the last one ended in
 TEST_F(MatchHost, TheIntermissionEndsOnceWithOrWithoutANextMap)
