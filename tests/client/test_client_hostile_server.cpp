@@ -1,11 +1,15 @@
 // Numbers no server of ours sends, sent to the client module through its snapshots: the ends
 // of the float and int ranges and the non-finite floats. The module draws on and holds each
-// value where it becomes a whole number (toward zero, held to the int range, NaN as 0).
+// value where it becomes a whole number (toward zero, held to the int range, NaN as 0). And the
+// weapon numbers of entities, where what our server sends meets what names no weapon.
 #include "client_fixture.h"
 
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace clienttest
 {
@@ -163,6 +167,86 @@ TEST_F(HostileServerTest, CoronaDrawsAtMostThirtyTwoDustMotes)
     EXPECT_EQ(polysPerFrame(INT_MAX), none + 32);
     EXPECT_EQ(polysPerFrame(INT_MIN), none);
 }
+
+// A weapon number on an entity, as a missile and then as the weapon of a shot: the client has
+// media for the numbers below 64 (the gear here names 48 and 51, with their fire sounds); 65
+// and 66 are weapons our server sends (the rocket and the flamethrower) that have none; 64 and
+// the numbers past 66 name no weapon.
+struct WeaponNumberRow
+{
+    int weapon;
+    const char* fireSound; // played for the shot, null for none
+    bool fatal;            // the shot ends the client's game
+};
+
+const WeaponNumberRow kWeaponNumberRows[] = {
+    {0, nullptr, false},
+    {48, "sound/weapons/m590/fire.wav", false},
+    {49, nullptr, false},
+    {50, nullptr, false},
+    {51, "sound/weapons/m76/fire.wav", false},
+    {63, nullptr, false},
+    {64, nullptr, true},
+    {65, nullptr, false},
+    {66, nullptr, false},
+    {67, nullptr, true},
+    {-1, nullptr, true},
+};
+
+void PrintTo(const WeaponNumberRow& row, std::ostream* out)
+{
+    *out << "weapon " << row.weapon;
+}
+
+class WeaponNumberTest : public HostileServerTest,
+                         public ::testing::WithParamInterface<WeaponNumberRow>
+{
+};
+
+TEST_P(WeaponNumberTest, MissileIsDrawnAndTheShotEndsTheGameOnlyForNoWeapon)
+{
+    const WeaponNumberRow& row = GetParam();
+    entityState_t missile = standing(101, ET_MISSILE);
+    missile.weapon = row.weapon;
+    missile.pos.trType = TR_LINEAR;
+    missile.pos.trTime = time;
+    VectorSet(missile.pos.trDelta, 0, 2500, 0);
+    show(missile);
+    EXPECT_GT(host.soundPosition(101)[1], ps.origin[1]) << "the missile is drawn in flight";
+
+    entityState_t shooter = standing(100, ET_GENERAL);
+    shooter.weapon = row.weapon;
+    show(shooter);
+    const size_t heard = host.sounds().size();
+    shooter.events[0] = EV_FIRE_WEAPON;
+    shooter.eventSequence = 1;
+    snapEntities.assign(1, shooter);
+    bool alive = true;
+    for (int i = 0; i < kSnapshotEvery * 3 && alive; i++)
+        alive = walkFrame(0);
+    EXPECT_EQ(alive, !row.fatal) << host.errorText();
+    if (row.fatal)
+    {
+        EXPECT_EQ(host.errorText(), "CG_FireWeapon: ent->weapon >= WP_NUM_WEAPONS");
+        return;
+    }
+    std::vector<std::string> played;
+    for (size_t i = heard; i < host.sounds().size(); i++)
+        if (host.sounds()[i].entityNum == 100)
+            played.push_back(host.soundName(host.sounds()[i].sfx));
+    if (row.fireSound)
+        EXPECT_EQ(played, std::vector<std::string>{row.fireSound});
+    else
+        EXPECT_TRUE(played.empty()) << played.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WeaponNumberTest, ::testing::ValuesIn(kWeaponNumberRows),
+                         [](const ::testing::TestParamInfo<WeaponNumberRow>& info)
+                         {
+                             const int w = info.param.weapon;
+                             return w < 0 ? std::string("minus") + std::to_string(-w)
+                                          : "weapon" + std::to_string(w);
+                         });
 
 } // namespace
 } // namespace clienttest

@@ -134,9 +134,10 @@ class ServerSeamTest : public ::testing::Test
             ADD_FAILURE() << "could not remove " << home;
     }
 
-    // the level, its first frames, and the player in; on the seam map (or `mapText`) when
-    // `seamMap`; `team` the team the player joins, none when null
-    void start(bool seamMap, const char* team = "r", const char* mapText = kSeamMap)
+    // the level, its first frames, and the player in; on the seam map (or `mapText` with
+    // `scriptText`) when `seamMap`; `team` the team the player joins, none when null
+    void start(bool seamMap, const char* team = "r", const char* mapText = kSeamMap,
+               const char* scriptText = kSeamScript)
     {
         const char* map = "kv_depot";
         if (seamMap)
@@ -145,7 +146,7 @@ class ServerSeamTest : public ::testing::Test
             for (const char* side : {"/server", "/client"})
             {
                 writeText(home + side + "/maps/kv_seams.map", mapText);
-                writeText(home + side + "/maps/kv_seams.script", kSeamScript);
+                writeText(home + side + "/maps/kv_seams.script", scriptText);
             }
         }
         server.executeCommand(std::string("map ") + map);
@@ -357,6 +358,148 @@ TEST_F(ServerSeamTest, TriggeredSpeakersSoundOnceAtTheirOwnVolume)
                 volumes.push_back(call.volume);
         EXPECT_EQ(volumes, std::vector<int>{row.volume}) << row.name;
     }
+}
+
+// a rocket shooter the map script fires once, toward a mark short of a wall; its "random" of
+// 180 degrees has a sine of 0: no spread
+const char* const kRocketMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 ) material 1
+box ( -2064 -2064 1000 ) ( 2064 2064 1016 ) surface sky
+box ( 900 400 0 ) ( 932 800 200 ) material 1
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-400 0 25"
+"angle" "0"
+}
+{
+"classname" "info_player_intermission"
+"origin" "0 0 200"
+}
+{
+"classname" "script_multiplayer"
+"scriptname" "game_manager"
+"origin" "0 0 300"
+}
+{
+"classname" "shooter_rocket"
+"targetname" "rocket"
+"target" "rocket_aim"
+"random" "180"
+"origin" "0 600 64"
+}
+{
+"classname" "info_notnull"
+"targetname" "rocket_aim"
+"origin" "500 600 64"
+}
+)";
+
+const char* const kRocketScript = R"(
+game_manager
+{
+	spawn
+	{
+		wait 1500
+		alertentity rocket
+	}
+}
+)";
+
+// what the server sent of the rocket shooter and its rocket
+struct RocketSeen
+{
+    int shooter = -1;
+    bool fireEvent = false;
+    int shooterWeapon = -1;
+    entityState_t rocket = {};
+    int rocketSnapTime = 0; // the server time of the snapshot that first held it
+    bool rocketSeen = false;
+    entityState_t blast = {};
+    bool blastSeen = false;
+};
+
+void seeRocket(void* ctx, snapshot_t& snap)
+{
+    RocketSeen& seen = *static_cast<RocketSeen*>(ctx);
+    for (int i = 0; i < snap.numEntities; i++)
+    {
+        const entityState_t& es = snap.entities[i];
+        const bool atShooter = es.origin[0] == 0 && es.origin[1] == 600 && es.origin[2] == 64;
+        if (es.eType == ET_GENERAL && atShooter)
+        {
+            seen.shooter = es.number;
+            seen.shooterWeapon = es.weapon;
+            for (int e = 0; e < MAX_EVENTS; e++)
+                if ((es.events[e] & ~0x300) == EV_FIRE_WEAPON)
+                    seen.fireEvent = true;
+        }
+        if (es.eType == ET_MISSILE && !seen.rocketSeen)
+        {
+            seen.rocket = es;
+            seen.rocketSnapTime = snap.serverTime;
+            seen.rocketSeen = true;
+        }
+        if (es.eType == ET_EVENTS + EV_MISSILE_MISS && !seen.blastSeen)
+        {
+            seen.blast = es;
+            seen.blastSeen = true;
+        }
+    }
+}
+
+// A rocket shooter the map script fires: the shooter's shot and its rocket, weapon 65 both,
+// reach the client, which draws the rocket in flight and its blast at the wall and plays on.
+TEST_F(ServerSeamTest, ScriptedRocketShooterFiresWithoutEndingTheClientsGame)
+{
+    RocketSeen seen;
+    HostLoopbackFilter filter;
+    filter.snapshot = seeRocket;
+    filter.ctx = &seen;
+    loop.setFilter(filter);
+    ASSERT_NO_FATAL_FAILURE(start(true, "r", kRocketMap, kRocketScript));
+
+    usercmd_t still = {};
+    bool alive = true;
+    for (int i = 0; i < 200 && alive && !seen.rocketSeen; i++)
+        alive = loop.frame(kFrameMsec, still);
+    ASSERT_TRUE(alive) << client.errorText();
+    ASSERT_TRUE(seen.rocketSeen);
+    // worked by hand: the shooter's weapon, straight at its mark at 2500 units a second from
+    // its own origin, started 50 ms before the frame it was fired in
+    EXPECT_EQ(seen.shooterWeapon, 65);
+    EXPECT_EQ(seen.rocket.weapon, 65);
+    EXPECT_EQ(seen.rocket.pos.trType, TR_LINEAR);
+    EXPECT_EQ(seen.rocket.pos.trBase[0], 0);
+    EXPECT_EQ(seen.rocket.pos.trBase[1], 600);
+    EXPECT_EQ(seen.rocket.pos.trBase[2], 64);
+    EXPECT_EQ(seen.rocket.pos.trDelta[0], 2500);
+    EXPECT_EQ(seen.rocket.pos.trDelta[1], 0);
+    EXPECT_EQ(seen.rocket.pos.trDelta[2], 0);
+    EXPECT_EQ(seen.rocket.pos.trTime, seen.rocketSnapTime - 50);
+    const int rocket = seen.rocket.number;
+
+    // the client draws the rocket on its line while it flies (its sound goes with it), then
+    // the blast at the wall's face 900 units on, 0.36 s later (the trace stops a little short
+    // of the face and the event's origin is truncated: 899)
+    bool drawnInFlight = false;
+    for (int i = 0; i < 60 && alive; i++)
+    {
+        alive = loop.frame(kFrameMsec, still);
+        const std::array<float, 3> at = client.soundPosition(rocket);
+        drawnInFlight |= at[0] > 0 && at[0] < 900 && at[1] == 600 && at[2] == 64;
+    }
+    ASSERT_TRUE(alive) << client.errorText();
+    EXPECT_TRUE(seen.fireEvent);
+    EXPECT_TRUE(drawnInFlight);
+    ASSERT_TRUE(seen.blastSeen);
+    EXPECT_EQ(seen.blast.weapon, 65);
+    EXPECT_EQ(seen.blast.pos.trBase[0], 899);
+    EXPECT_EQ(seen.blast.pos.trBase[1], 600);
+    EXPECT_EQ(seen.blast.pos.trBase[2], 64);
+    EXPECT_TRUE(client.errorText().empty()) << client.errorText();
 }
 
 } // namespace

@@ -282,7 +282,9 @@ void CG_FireWeapon(centity_t* cent)
         return;
     }
     int weapon = es->weapon;
-    if (weapon == 0)
+    // the rocket (65, a map's rocket shooter) and the flamethrower (66) have no media to
+    // present: a shot of theirs is as silent as one of no weapon
+    if (weapon == 0 || weapon == VKR_LEGACY_PANZER_WEAPON || weapon == 66)
         return;
     if (weapon < 0 || weapon >= VKR_WEAPON_CAPACITY)
         CG_Error("CG_FireWeapon: ent->weapon >= WP_NUM_WEAPONS");
