@@ -33,9 +33,11 @@ NOT_IN_A_BOT_MATCH = {"obj_works": {
     ("fuel_depot", "pain", "0 100"): "the killing blow to the depot",
     ("depot_toi", "dynamited", ""): "a Terrorist's dynamite at the depot",
     ("obj_touch", "touched", "terrorists"): "driven: a Terrorist walks onto the sheds' marker",
-    ("obj_use", "activated", ""): "a player starts working the sheds' switch with his activate key",
-    ("obj_use", "completed", "specops"): "a Specops player works the sheds' switch to the end",
-    ("obj_use", "stopped", ""): "a player lets go of the sheds' switch before the end",
+    ("obj_use", "activated", ""):
+        "driven: a Terrorist starts working the sheds' switch with his activate key",
+    ("obj_use", "completed", "specops"):
+        "driven: a Specops works the switch back to the end after a Terrorist has worked it",
+    ("obj_use", "stopped", ""): "driven: a player lets go of the sheds' switch before the end",
     ("alarm", "death", ""): "driven: a Terrorist's charge goes off at the alarm box",
     ("mid_flag", "trigger", "axis_capture"): "driven: a Terrorist at the sheds' flag",
 }}

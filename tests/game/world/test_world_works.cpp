@@ -116,6 +116,9 @@ const Stance kAtBarricade = {64, 200, 0, 0, kToolPliers};
 // a charge laid in front of the alarm box, out of the depot's flames
 const Stance kByTheAlarm = {-240, 380, 90, 30, kToolDynamite};
 const Stance kAway = {-1100, -64, 0, 0, 0};
+// before the sheds' switch, looking at it from inside its objective
+const Stance kAtTheSwitch = {-352, -590, 90, 20, 0};
+constexpr int kSwitchFrames = 100; // longer than working it takes (4 s)
 
 // a scripted player: placed, turned and armed by hand, one command a frame
 class WorldWorksPlayers : public WorldWorks
@@ -229,6 +232,25 @@ class WorldWorksPlayers : public WorldWorks
             runUntil(server.levelTime() + 600);
         }
     }
+    // activate held at the switch for some frames
+    void workTheSwitch(int n, int frames)
+    {
+        // the objective is touched, then the switch's hint given, before the key counts
+        for (int frame = 0; frame < 3; frame++)
+            act(n, kAtTheSwitch, 0);
+        for (int frame = 0; frame < frames; frame++)
+            act(n, kAtTheSwitch, BUTTON_ACTIVATE);
+    }
+    void StartOnTheSwitch() { workTheSwitch(terrorist, 3); }
+    void LetGoOfTheSwitch() { act(terrorist, kAtTheSwitch, 0); }
+    // the switch is the Terrorists' to work first; then it is the Specops' to work back
+    void WorkTheSwitchBack()
+    {
+        workTheSwitch(terrorist, kSwitchFrames);
+        act(terrorist, kAway, 0);
+        workTheSwitch(specops, kSwitchFrames);
+        act(specops, kAway, 0);
+    }
     // a Terrorist's charge at the alarm box, gone off
     void ChargeTheAlarm()
     {
@@ -258,6 +280,13 @@ const HandlerRaised kRaised[] = {
      "print \"The barricade fell down.\"", &WorldWorksPlayers::LeaveTheLastStage},
     {"an engineer builds the barricade to its end", "barricade", "built final",
      "km_announce \"The barricade is built!\"", &WorldWorksPlayers::BuildToTheEnd},
+    {"a Terrorist starts working the sheds' switch", "obj_use", "activated",
+     "print \"Someone is working the sheds' switch.\"", &WorldWorksPlayers::StartOnTheSwitch},
+    {"he lets go of it before the end", "obj_use", "stopped", "print \"The switch is left alone.\"",
+     &WorldWorksPlayers::LetGoOfTheSwitch},
+    {"a Terrorist works it to the end, then a Specops works it back", "obj_use",
+     "completed specops", "print \"The Specops have worked the sheds' switch.\"",
+     &WorldWorksPlayers::WorkTheSwitchBack},
     {"a Terrorist's charge at the alarm box", "alarm", "death",
      "km_announce \"The alarm box is wrecked.\"", &WorldWorksPlayers::ChargeTheAlarm},
 };
