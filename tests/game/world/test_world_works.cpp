@@ -1,7 +1,6 @@
 // The bundled obj_works with a scripted player: the handlers of its map script that a match of
 // bots never raises, raised by the player doing what raises them.
 #include <algorithm>
-#include <cmath>
 #include <regex>
 
 #include "bg_weapondefs.h"
@@ -172,16 +171,6 @@ class WorldWorksPlayers : public WorldWorks
         server.clientThink(n, cmd);
         server.runFrame();
     }
-    // the stance at (x, y) that looks at the point `at` from the eyes
-    Stance aimedAt(int n, float x, float y, const vec3_t at, int weapon)
-    {
-        const float eye = 25 + client(n)->ps.viewheight;
-        const float dx = at[0] - x, dy = at[1] - y;
-        const float yaw = std::atan2(dy, dx) * 180 / (float)M_PI;
-        const float pitch =
-            std::atan2(eye - at[2], std::sqrt(dx * dx + dy * dy)) * 180 / (float)M_PI;
-        return {x, y, yaw, pitch, weapon};
-    }
     // attack pressed once with a full charge bar (one step of a tool, one charge placed)
     void press(int n, const Stance& at)
     {
@@ -205,30 +194,30 @@ class WorldWorksPlayers : public WorldWorks
 
   public:
     // an engineer's step at the barricade, once its charge bar lets him
-    void BuildStep() { press(specops, kAtBarricade); }
+    void buildStep() { press(specops, kAtBarricade); }
 
     // the barricade's first stage built and its last one begun
-    void StartTheLastStage()
+    void startTheLastStage()
     {
         gentity_t* barricade = named("barricade");
         for (int step = 0; step < 20 && barricade->grenadeFired < 2; step++)
         {
-            BuildStep();
+            buildStep();
             runUntil(server.levelTime() + 600); // a new stage waits half a second
         }
     }
     // begun, then left alone until it falls
-    void LeaveTheLastStage()
+    void leaveTheLastStage()
     {
-        StartTheLastStage();
+        startTheLastStage();
         runUntil(server.levelTime() + 31000);
     }
-    void BuildToTheEnd()
+    void buildToTheEnd()
     {
         gentity_t* barricade = named("barricade");
         for (int step = 0; step < 40 && barricade->s.angles2[1] != 1; step++)
         {
-            BuildStep();
+            buildStep();
             runUntil(server.levelTime() + 600);
         }
     }
@@ -241,10 +230,10 @@ class WorldWorksPlayers : public WorldWorks
         for (int frame = 0; frame < frames; frame++)
             act(n, kAtTheSwitch, BUTTON_ACTIVATE);
     }
-    void StartOnTheSwitch() { workTheSwitch(terrorist, 3); }
-    void LetGoOfTheSwitch() { act(terrorist, kAtTheSwitch, 0); }
+    void startOnTheSwitch() { workTheSwitch(terrorist, 3); }
+    void letGoOfTheSwitch() { act(terrorist, kAtTheSwitch, 0); }
     // the switch is the Terrorists' to work first; then it is the Specops' to work back
-    void WorkTheSwitchBack()
+    void workTheSwitchBack()
     {
         workTheSwitch(terrorist, kSwitchFrames);
         act(terrorist, kAway, 0);
@@ -252,7 +241,7 @@ class WorldWorksPlayers : public WorldWorks
         act(specops, kAway, 0);
     }
     // a Terrorist's charge at the alarm box, gone off
-    void ChargeTheAlarm()
+    void chargeTheAlarm()
     {
         press(terrorist, kByTheAlarm);
         act(terrorist, kAway, 0);
@@ -273,22 +262,22 @@ struct HandlerRaised
 const HandlerRaised kRaised[] = {
     {"an engineer builds the first stage and begins the last", "barricade", "buildstart final",
      "km_announce \"The Specops are building the barricade.\"",
-     &WorldWorksPlayers::StartTheLastStage},
+     &WorldWorksPlayers::startTheLastStage},
     {"he leaves the last stage unfinished: it decays", "barricade", "decayed final",
-     "setstate barricade_marker default", &WorldWorksPlayers::LeaveTheLastStage},
+     "setstate barricade_marker default", &WorldWorksPlayers::leaveTheLastStage},
     {"he leaves the last stage unfinished: the construction fails", "barricade", "failed",
-     "print \"The barricade fell down.\"", &WorldWorksPlayers::LeaveTheLastStage},
+     "print \"The barricade fell down.\"", &WorldWorksPlayers::leaveTheLastStage},
     {"an engineer builds the barricade to its end", "barricade", "built final",
-     "km_announce \"The barricade is built!\"", &WorldWorksPlayers::BuildToTheEnd},
+     "km_announce \"The barricade is built!\"", &WorldWorksPlayers::buildToTheEnd},
     {"a Terrorist starts working the sheds' switch", "obj_use", "activated",
-     "print \"Someone is working the sheds' switch.\"", &WorldWorksPlayers::StartOnTheSwitch},
+     "print \"Someone is working the sheds' switch.\"", &WorldWorksPlayers::startOnTheSwitch},
     {"he lets go of it before the end", "obj_use", "stopped", "print \"The switch is left alone.\"",
-     &WorldWorksPlayers::LetGoOfTheSwitch},
+     &WorldWorksPlayers::letGoOfTheSwitch},
     {"a Terrorist works it to the end, then a Specops works it back", "obj_use",
      "completed specops", "print \"The Specops have worked the sheds' switch.\"",
-     &WorldWorksPlayers::WorkTheSwitchBack},
+     &WorldWorksPlayers::workTheSwitchBack},
     {"a Terrorist's charge at the alarm box", "alarm", "death",
-     "km_announce \"The alarm box is wrecked.\"", &WorldWorksPlayers::ChargeTheAlarm},
+     "km_announce \"The alarm box is wrecked.\"", &WorldWorksPlayers::chargeTheAlarm},
 };
 
 TEST_F(WorldWorksPlayers, PlayersToolsRaiseTheirHandlersOncePerDoing)
