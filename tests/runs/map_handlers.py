@@ -31,7 +31,7 @@ NOT_IN_A_BOT_MATCH = {"obj_works": {
     ("barricade", "failed", ""): "driven: an engineer leaves the last stage unfinished",
     ("fuel_depot", "death", ""): "a Terrorist's dynamite at the depot",
     ("fuel_depot", "pain", "0 100"): "the killing blow to the depot",
-    ("depot_toi", "dynamited", ""): "a Terrorist's dynamite at the depot",
+    ("depot_toi", "dynamited", ""): "driven: a Terrorist lays a charge at the depot",
     ("obj_touch", "touched", "terrorists"): "driven: a Terrorist walks onto the sheds' marker",
     ("obj_use", "activated", ""):
         "driven: a Terrorist starts working the sheds' switch with his activate key",

@@ -114,6 +114,8 @@ struct Stance
 const Stance kAtBarricade = {64, 200, 0, 0, kToolPliers};
 // a charge laid in front of the alarm box, out of the depot's flames
 const Stance kByTheAlarm = {-240, 380, 90, 30, kToolDynamite};
+// a charge laid inside the fuel depot's objective, before the depot
+const Stance kAtTheDepot = {-600, 420, 90, 30, kToolDynamite};
 const Stance kAway = {-1100, -64, 0, 0, 0};
 // before the sheds' switch, looking at it from inside its objective
 const Stance kAtTheSwitch = {-352, -590, 90, 20, 0};
@@ -240,6 +242,12 @@ class WorldWorksPlayers : public WorldWorks
         workTheSwitch(specops, kSwitchFrames);
         act(specops, kAway, 0);
     }
+    // a Terrorist's charge laid at the depot; he runs from the flames there
+    void chargeTheDepot()
+    {
+        press(terrorist, kAtTheDepot);
+        act(terrorist, kAway, 0);
+    }
     // a Terrorist's charge at the alarm box, gone off
     void chargeTheAlarm()
     {
@@ -278,6 +286,8 @@ const HandlerRaised kRaised[] = {
      &WorldWorksPlayers::workTheSwitchBack},
     {"a Terrorist's charge at the alarm box", "alarm", "death",
      "km_announce \"The alarm box is wrecked.\"", &WorldWorksPlayers::chargeTheAlarm},
+    {"a Terrorist's charge laid at the fuel depot", "depot_toi", "dynamited",
+     "km_announce \"Charge laid on the fuel depot!\"", &WorldWorksPlayers::chargeTheDepot},
 };
 
 TEST_F(WorldWorksPlayers, PlayersToolsRaiseTheirHandlersOncePerDoing)
