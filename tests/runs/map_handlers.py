@@ -29,7 +29,7 @@ NOT_IN_A_BOT_MATCH = {"obj_works": {
     ("barricade", "destroyed", "final"): "a charge that goes off before the round ends",
     ("barricade", "defused", ""): "an engineer defuses a charge",
     ("barricade", "failed", ""): "driven: an engineer leaves the last stage unfinished",
-    ("fuel_depot", "death", ""): "a Terrorist's dynamite at the depot",
+    ("fuel_depot", "death", ""): "driven: a Terrorist's charge at the depot goes off",
     ("fuel_depot", "pain", "0 100"): "the killing blow to the depot",
     ("depot_toi", "dynamited", ""): "driven: a Terrorist lays a charge at the depot",
     ("obj_touch", "touched", "terrorists"): "driven: a Terrorist walks onto the sheds' marker",

@@ -248,6 +248,7 @@ class WorldWorksPlayers : public WorldWorks
         press(terrorist, kAtTheDepot);
         act(terrorist, kAway, 0);
     }
+    void waitForTheCharge() { runUntil(server.levelTime() + 46000); }
     // a Terrorist's charge at the alarm box, gone off
     void chargeTheAlarm()
     {
@@ -288,6 +289,8 @@ const HandlerRaised kRaised[] = {
      "km_announce \"The alarm box is wrecked.\"", &WorldWorksPlayers::chargeTheAlarm},
     {"a Terrorist's charge laid at the fuel depot", "depot_toi", "dynamited",
      "km_announce \"Charge laid on the fuel depot!\"", &WorldWorksPlayers::chargeTheDepot},
+    {"the charge at the depot goes off", "fuel_depot", "death",
+     "km_announce \"The fuel depot is burning!\"", &WorldWorksPlayers::waitForTheCharge},
 };
 
 TEST_F(WorldWorksPlayers, PlayersToolsRaiseTheirHandlersOncePerDoing)
