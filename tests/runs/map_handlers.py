@@ -22,20 +22,23 @@ import sys
 NOT_IN_A_BOT_MATCH = {"obj_works": {
     ("game_manager", "trigger", "timelimit_hit"):
         "driven: the time runs out with the scores apart and no gate taken (bots take a gate)",
-    ("barricade", "buildstart", "final"): "an engineer builds; the script builds it at once",
-    ("barricade", "built", "final"): "the script's construction ends at its first stage",
-    ("barricade", "decayed", "final"): "an unfinished construction left by an engineer",
+    ("barricade", "buildstart", "final"):
+        "driven: an engineer builds the first stage and begins the last (the script builds at once)",
+    ("barricade", "built", "final"): "driven: an engineer builds the barricade to its end",
+    ("barricade", "decayed", "final"): "driven: an engineer leaves the last stage unfinished",
     ("barricade", "destroyed", "final"): "a charge that goes off before the round ends",
     ("barricade", "defused", ""): "an engineer defuses a charge",
-    ("barricade", "failed", ""): "an engineer abandons the construction",
-    ("fuel_depot", "death", ""): "a Terrorist's dynamite at the depot",
+    ("barricade", "failed", ""): "driven: an engineer leaves the last stage unfinished",
+    ("fuel_depot", "death", ""): "driven: a Terrorist's charge at the depot goes off",
     ("fuel_depot", "pain", "0 100"): "the killing blow to the depot",
-    ("depot_toi", "dynamited", ""): "a Terrorist's dynamite at the depot",
+    ("depot_toi", "dynamited", ""): "driven: a Terrorist lays a charge at the depot",
     ("obj_touch", "touched", "terrorists"): "driven: a Terrorist walks onto the sheds' marker",
-    ("obj_use", "activated", ""): "a player starts working the sheds' switch with his activate key",
-    ("obj_use", "completed", "specops"): "a Specops player works the sheds' switch to the end",
-    ("obj_use", "stopped", ""): "a player lets go of the sheds' switch before the end",
-    ("alarm", "death", ""): "a player shooting the alarm box",
+    ("obj_use", "activated", ""):
+        "driven: a Terrorist starts working the sheds' switch with his activate key",
+    ("obj_use", "completed", "specops"):
+        "driven: a Specops works the switch back to the end after a Terrorist has worked it",
+    ("obj_use", "stopped", ""): "driven: a player lets go of the sheds' switch before the end",
+    ("alarm", "death", ""): "driven: a Terrorist's charge goes off at the alarm box",
     ("mid_flag", "trigger", "axis_capture"): "driven: a Terrorist at the sheds' flag",
 }}
 

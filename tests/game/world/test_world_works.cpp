@@ -1,5 +1,9 @@
 // The bundled obj_works with a scripted player: the handlers of its map script that a match of
 // bots never raises, raised by the player doing what raises them.
+#include <algorithm>
+#include <regex>
+
+#include "bg_weapondefs.h"
 #include "world_level.h"
 
 namespace
@@ -90,5 +94,214 @@ TEST_F(WorldWorks, PlayersRaiseTheHandlersBotsNeverReach)
     EXPECT_FALSE(printed(timeUp));
     runUntil(46000);
     EXPECT_TRUE(printed(timeUp));
+}
+
+// ---- the handlers raised by a player's weapons and tools ----
+
+constexpr int kToolDynamite = 15;
+constexpr int kToolPliers = 21;
+
+// where and how a scripted player stands
+struct Stance
+{
+    float x, y;
+    float yaw, pitch; // pitch down is positive
+    int weapon;       // 0: the one in hand
+};
+
+// where the players do it: beside the barricade, inside its objective and clear of the middle's
+// trigger (|x| < 48 opens the round) and of the barricade's brush
+const Stance kAtBarricade = {64, 200, 0, 0, kToolPliers};
+// a charge laid in front of the alarm box, out of the depot's flames
+const Stance kByTheAlarm = {-240, 380, 90, 30, kToolDynamite};
+// a charge laid inside the fuel depot's objective, before the depot
+const Stance kAtTheDepot = {-600, 420, 90, 30, kToolDynamite};
+const Stance kAway = {-1100, -64, 0, 0, 0};
+// before the sheds' switch, looking at it from inside its objective
+const Stance kAtTheSwitch = {-352, -590, 90, 20, 0};
+constexpr int kSwitchFrames = 100; // longer than working it takes (4 s)
+
+// a scripted player: placed, turned and armed by hand, one command a frame
+class WorldWorksPlayers : public WorldWorks
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldWorks::SetUp());
+        specops = player(TEAM_ALLIES, "Specops");
+        terrorist = player(TEAM_AXIS, "Terrorist");
+        ASSERT_GE(specops, 0);
+        ASSERT_GE(terrorist, 0);
+        while (server.levelTime() < 30000 && (client(specops)->ps.pm_type != PM_NORMAL ||
+                                              client(terrorist)->ps.pm_type != PM_NORMAL))
+            server.runFrame();
+        ASSERT_EQ(client(specops)->ps.pm_type, PM_NORMAL);
+        ASSERT_EQ(client(terrorist)->ps.pm_type, PM_NORMAL);
+        // a player who spawned holds his fire until he lets go of the button once
+        act(specops, {-1100, 64, 0, 0, 0}, 0);
+        act(terrorist, {-1100, -64, 0, 0, 0}, 0);
+    }
+
+    // one command of player n standing at the stance's place, then a frame
+    void act(int n, const Stance& at, int buttons)
+    {
+        playerState_t* ps = &client(n)->ps;
+        ps->origin[0] = at.x;
+        ps->origin[1] = at.y;
+        ps->origin[2] = 25;
+        VectorClear(ps->velocity);
+        ps->delta_angles[PITCH] = ANGLE2SHORT(at.pitch);
+        ps->delta_angles[YAW] = ANGLE2SHORT(at.yaw);
+        if (at.weapon && ps->weapon != at.weapon)
+        {
+            COM_BitSet(ps->weapons, at.weapon);
+            ps->weapon = at.weapon;
+            entity(n)->s.weapon = at.weapon;
+            ps->weaponstate = WEAPON_READY;
+            ps->weaponTime = 0;
+        }
+        if (at.weapon)
+        {
+            ps->ammoclip[VKR_BG_FindClipForWeapon(at.weapon)] = 1;
+            ps->ammo[VKR_BG_FindAmmoForWeapon(at.weapon)] = 1;
+        }
+        usercmd_t cmd = {};
+        cmd.serverTime = std::max(server.levelTime(), lastTime[n] + 1);
+        lastTime[n] = cmd.serverTime;
+        cmd.buttons = buttons;
+        cmd.weapon = ps->weapon;
+        server.clientThink(n, cmd);
+        server.runFrame();
+    }
+    // attack pressed once with a full charge bar (one step of a tool, one charge placed)
+    void press(int n, const Stance& at)
+    {
+        act(n, at, 0);
+        client(n)->ps.classWeaponTime = -999999;
+        act(n, at, BUTTON_ATTACK);
+        act(n, at, 0);
+    }
+    // how often the handler of `raised` ran: its event line followed by its first action's line
+    int runs(const std::string& entity, const std::string& raised, const std::string& first) const
+    {
+        const std::regex line("(^|\n)-?[0-9]+ : \\(" + entity + "\\) GScript event: " + raised +
+                              " ?\n-?[0-9]+ : \\(" + entity + "\\) GScript command: " + first);
+        const std::string& text = server.consoleText();
+        return (int)std::distance(std::sregex_iterator(text.begin(), text.end(), line),
+                                  std::sregex_iterator());
+    }
+    int specops = -1;
+    int terrorist = -1;
+    int lastTime[MAX_CLIENTS] = {};
+
+  public:
+    // an engineer's step at the barricade, once its charge bar lets him
+    void buildStep() { press(specops, kAtBarricade); }
+
+    // the barricade's first stage built and its last one begun
+    void startTheLastStage()
+    {
+        gentity_t* barricade = named("barricade");
+        for (int step = 0; step < 20 && barricade->grenadeFired < 2; step++)
+        {
+            buildStep();
+            runUntil(server.levelTime() + 600); // a new stage waits half a second
+        }
+    }
+    // begun, then left alone until it falls
+    void leaveTheLastStage()
+    {
+        startTheLastStage();
+        runUntil(server.levelTime() + 31000);
+    }
+    void buildToTheEnd()
+    {
+        gentity_t* barricade = named("barricade");
+        for (int step = 0; step < 40 && barricade->s.angles2[1] != 1; step++)
+        {
+            buildStep();
+            runUntil(server.levelTime() + 600);
+        }
+    }
+    // activate held at the switch for some frames
+    void workTheSwitch(int n, int frames)
+    {
+        // the objective is touched, then the switch's hint given, before the key counts
+        for (int frame = 0; frame < 3; frame++)
+            act(n, kAtTheSwitch, 0);
+        for (int frame = 0; frame < frames; frame++)
+            act(n, kAtTheSwitch, BUTTON_ACTIVATE);
+    }
+    void startOnTheSwitch() { workTheSwitch(terrorist, 3); }
+    void letGoOfTheSwitch() { act(terrorist, kAtTheSwitch, 0); }
+    // the switch is the Terrorists' to work first; then it is the Specops' to work back
+    void workTheSwitchBack()
+    {
+        workTheSwitch(terrorist, kSwitchFrames);
+        act(terrorist, kAway, 0);
+        workTheSwitch(specops, kSwitchFrames);
+        act(specops, kAway, 0);
+    }
+    // a Terrorist's charge laid at the depot; he runs from the flames there
+    void chargeTheDepot()
+    {
+        press(terrorist, kAtTheDepot);
+        act(terrorist, kAway, 0);
+    }
+    void waitForTheCharge() { runUntil(server.levelTime() + 46000); }
+    // a Terrorist's charge at the alarm box, gone off
+    void chargeTheAlarm()
+    {
+        press(terrorist, kByTheAlarm);
+        act(terrorist, kAway, 0);
+        runUntil(server.levelTime() + 46000);
+    }
+};
+
+struct HandlerRaised
+{
+    const char* doing;
+    const char* entity;
+    const char* raised;      // event and parameter
+    const char* firstAction; // the handler's first line
+    void (WorldWorksPlayers::*act)();
+};
+
+// in the order played: each row's doing runs its handler once
+const HandlerRaised kRaised[] = {
+    {"an engineer builds the first stage and begins the last", "barricade", "buildstart final",
+     "km_announce \"The Specops are building the barricade.\"",
+     &WorldWorksPlayers::startTheLastStage},
+    {"he leaves the last stage unfinished: it decays", "barricade", "decayed final",
+     "setstate barricade_marker default", &WorldWorksPlayers::leaveTheLastStage},
+    {"he leaves the last stage unfinished: the construction fails", "barricade", "failed",
+     "print \"The barricade fell down.\"", &WorldWorksPlayers::leaveTheLastStage},
+    {"an engineer builds the barricade to its end", "barricade", "built final",
+     "km_announce \"The barricade is built!\"", &WorldWorksPlayers::buildToTheEnd},
+    {"a Terrorist starts working the sheds' switch", "obj_use", "activated",
+     "print \"Someone is working the sheds' switch.\"", &WorldWorksPlayers::startOnTheSwitch},
+    {"he lets go of it before the end", "obj_use", "stopped", "print \"The switch is left alone.\"",
+     &WorldWorksPlayers::letGoOfTheSwitch},
+    {"a Terrorist works it to the end, then a Specops works it back", "obj_use",
+     "completed specops", "print \"The Specops have worked the sheds' switch.\"",
+     &WorldWorksPlayers::workTheSwitchBack},
+    {"a Terrorist's charge at the alarm box", "alarm", "death",
+     "km_announce \"The alarm box is wrecked.\"", &WorldWorksPlayers::chargeTheAlarm},
+    {"a Terrorist's charge laid at the fuel depot", "depot_toi", "dynamited",
+     "km_announce \"Charge laid on the fuel depot!\"", &WorldWorksPlayers::chargeTheDepot},
+    {"the charge at the depot goes off", "fuel_depot", "death",
+     "km_announce \"The fuel depot is burning!\"", &WorldWorksPlayers::waitForTheCharge},
+};
+
+TEST_F(WorldWorksPlayers, PlayersToolsRaiseTheirHandlersOncePerDoing)
+{
+    for (const HandlerRaised& row : kRaised)
+    {
+        SCOPED_TRACE(row.doing);
+        ASSERT_TRUE(server.levelRunning()) << server.levelError();
+        const int before = runs(row.entity, row.raised, row.firstAction);
+        (this->*row.act)();
+        EXPECT_EQ(runs(row.entity, row.raised, row.firstAction), before + 1);
+    }
 }
 } // namespace
