@@ -138,7 +138,8 @@ const char* G_createStats(gentity_t* refEnt)
     n += Com_sprintf(text + n, (int)sizeof(text) - n, " %d", (int)skills);
     for (int i = 0; i < SK_NUM_SKILLS; i++)
         if (skills & (1u << i))
-            n += Com_sprintf(text + n, (int)sizeof(text) - n, " %d", (int)s->skillpoints[i]);
+            n += Com_sprintf(text + n, (int)sizeof(text) - n, " %d",
+                             VKR_HoldFloatToInt(s->skillpoints[i]));
     return text;
 }
 
@@ -284,7 +285,8 @@ static int ScoreRows(gentity_t* ent, team_t team)
         const char* colour = ViewerFocus(ent, n) ? "^3" : "^7";
         const clientSession_t* s = &cl->sess;
         int skill = BG_ClassSkillForClass(cl->ps.stats[5]);
-        int points = skill >= 0 && skill < SK_NUM_SKILLS ? (int)s->skillpoints[skill] + 1 : 1;
+        int points =
+            skill >= 0 && skill < SK_NUM_SKILLS ? G_SkillFromPoints(s->skillpoints[skill]) : 1;
         SendScore(to,
                   va("%-10s %s%-15s^3%4d%4d%4d%3d%s%4d^3%4d^2%6d^1%6d^6%5d^3%7d\n", aTeams[team],
                      colour, name, s->kills, s->deaths, s->suicides, s->team_kills, colour,

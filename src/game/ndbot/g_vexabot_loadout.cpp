@@ -39,7 +39,7 @@ int VKR_VexaWeaponAvailable(gentity_t* ent, int playerClass, int weapon, int slo
     int group = BG_KorvClassToVKR(playerClass);
     if (group < 0 || group > 2)
         return 0;
-    int skill = (int)client->sess.skillpoints[group] + 1;
+    int skill = G_SkillFromPoints(client->sess.skillpoints[group]);
     if (!BG_WeaponIsAvailable(weapon, gearDef.requiredSkill[weapon][group], gearDef.team[weapon],
                               skill, client->sess.sessionTeam))
         return 0;

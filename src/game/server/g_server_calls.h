@@ -14,6 +14,8 @@ typedef struct
 // g_skills.cpp
 void G_SetPlayerScore(gclient_t* client);
 void G_SetPlayerSkill(gclient_t* client, int skill);
+// the skill a weapon choice compares: the whole points plus one, held to the int range
+int G_SkillFromPoints(float points);
 const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot);
 void ClientBegin(int clientNum);
 void ClientUserinfoChanged(int clientNum);

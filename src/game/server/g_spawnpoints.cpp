@@ -595,7 +595,7 @@ void SetKorvSpawnWeapons(gclient_t* client)
     }
     AddWeaponToPlayer(client, (weapon_t)VKR_WP_K1, 1, 0, ktrue);
 
-    player.playerSkill = (int)client->sess.skillpoints[player.group] + 1;
+    player.playerSkill = G_SkillFromPoints(client->sess.skillpoints[player.group]);
     if (builtInBot)
         G_ChooseBotPrimary(client, &player);
     if (g_knifeonly.integer == 1)

@@ -142,6 +142,26 @@ TEST_F(Loadout, SkillColumnOfTheClassGroup)
     EXPECT_EQ(cl->sess.playerWeapon, BG_DefaultWeaponForClass(TEAM_AXIS, 4));
 }
 
+// points far past any skill (a round counter set to the end of the int range gives them)
+// still open the weapons of the highest skill; below zero they open none that need one
+TEST_F(Loadout, SkillPointsAtTheEndsOfTheFloatRange)
+{
+    struct Row
+    {
+        float points;
+        bool hasPrimary;
+    };
+    const Row rows[] = {{3e9f, true}, {3.4e38f, true}, {-3e9f, false}, {-3.4e38f, false}};
+    for (const Row& row : rows)
+    {
+        Prepare();
+        gearDef.requiredSkill[10][0] = 5;
+        cl->sess.skillpoints[0] = row.points;
+        SetKorvSpawnWeapons(cl);
+        EXPECT_EQ(Has(10), row.hasPrimary) << row.points;
+    }
+}
+
 TEST_F(Loadout, SidearmRules)
 {
     struct Case
