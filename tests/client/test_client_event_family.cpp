@@ -47,7 +47,8 @@ box ( -370 -400 0 ) ( -150 600 96 )
 }
 )";
 
-const int kSpawnWeapon = 33; // the rifleman's sub-machine gun
+const int kSpawnWeapon = 33;    // the rifleman's sub-machine gun
+const int kFollowFlag = 0x1000; // the player state's pm_flags bit of a following spectator
 const int kKnife = 1;
 const int kPistol = 39;
 const int kShotgun = 48;
@@ -61,8 +62,9 @@ enum Network
 
 enum Actor
 {
-    kSelf,    // the player of the client counted
-    kWatched, // his team mate, seen by that client
+    kSelf,     // the player of the client counted
+    kWatched,  // his team mate, seen by that client
+    kFollowed, // his team mate, followed by that client as a spectator (the last rows)
 };
 
 enum Action
@@ -201,6 +203,12 @@ const Row kRows[] = {
     {kWatched, kCabinet, cabinet(), "team mate's cabinet"},
     {kSelf, kDeath, death(false), "own death"},
     {kWatched, kDeath, death(true), "team mate's death"},
+    // a spectator following the team mate sees his player state: his movement's events, the
+    // script's shot and the server's events come once through it, the impact through its own
+    // entity; a follower gets every event a watcher gets
+    {kFollowed, kFire, fire(true), "followed team mate's shot", kSpawnWeapon},
+    {kFollowed, kJump, jump(), "followed team mate's jump"},
+    {kFollowed, kDeath, death(true), "followed team mate's death"},
 };
 
 void writeFamilyFile(const std::string& path, const char* text)
@@ -293,6 +301,11 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
         }
         return !revived || still(150);
     }
+    bool following()
+    {
+        const playerState_t* ps = server.playerState(loop.clientNum());
+        return ps && (ps->pm_flags & kFollowFlag) && ps->clientNum == mate;
+    }
     bool bothAlive()
     {
         if (!reviveTheDead())
@@ -338,9 +351,18 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
     bool prepare(const Row& row)
     {
         int who = row.actor == kSelf ? loop.clientNum() : mate;
+        if (row.actor == kFollowed && !following())
+        {
+            server.clientCommand(loop.clientNum(), "team s");
+            if (!still(20))
+                return false;
+            server.clientCommand(loop.clientNum(), "follow Mate");
+            if (!still(60) || !following())
+                return false;
+        }
         // the team mate's weapons through the cheat; the player's own client would switch to
         // what it is given
-        if (row.actor == kWatched && row.weapon)
+        if (row.actor != kSelf && row.weapon)
             server.clientCommand(who, "give all");
         usercmd_t hold = {};
         hold.weapon = (byte)(row.action == kSwitch ? kSpawnWeapon : row.weapon);
@@ -486,7 +508,10 @@ TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
         ASSERT_TRUE(act(row)) << client.errorText();
         expectCounts(count(actorNum, consoleMark, soundMark), row.expected);
         // the next row starts from both players alive and standing
-        ASSERT_TRUE(bothAlive()) << client.errorText();
+        if (row.actor != kFollowed)
+            ASSERT_TRUE(bothAlive()) << client.errorText();
+        else
+            ASSERT_TRUE(still(60)) << client.errorText();
     }
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
