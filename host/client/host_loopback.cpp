@@ -60,12 +60,17 @@ snapshot_t HostLoopback::buildSnapshot()
     snap.serverTime = server_.levelTime();
     snap.snapFlags = (serverCount_ & 1) ? SNAPFLAG_SERVERCOUNT : 0;
     std::memset(snap.areamask, 0xff, sizeof(snap.areamask));
+    int viewed = clientNum_;
     if (const playerState_t* ps = server_.playerState(clientNum_))
+    {
         snap.ps = *ps;
+        viewed = ps->clientNum;
+    }
     for (int n : server_.client(clientNum_).snapshot)
     {
-        // the player's own entity travels as the player state
-        if (n == clientNum_ || snap.numEntities >= MAX_ENTITIES_IN_SNAPSHOT)
+        // the entity of the player state's client travels as the player state: the player's
+        // own, or the one of the player a spectator follows
+        if (n == viewed || snap.numEntities >= MAX_ENTITIES_IN_SNAPSHOT)
             continue;
         if (const entityState_t* es = server_.entityState(n))
             snap.entities[snap.numEntities++] = *es;

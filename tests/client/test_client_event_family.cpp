@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "bg_public.h"
+#include "bg_pmove_weapon.h"
 #include "host_loopback.h"
 
 namespace clienttest
@@ -46,6 +47,12 @@ box ( -370 -400 0 ) ( -150 600 96 )
 }
 )";
 
+const int kSpawnWeapon = 33;    // the rifleman's sub-machine gun
+const int kFollowFlag = 0x1000; // the player state's pm_flags bit of a following spectator
+const int kKnife = 1;
+const int kPistol = 39;
+const int kShotgun = 48;
+
 enum Network
 {
     kOnTime,
@@ -55,8 +62,9 @@ enum Network
 
 enum Actor
 {
-    kSelf,    // the player of the client counted
-    kWatched, // his team mate, seen by that client
+    kSelf,     // the player of the client counted
+    kWatched,  // his team mate, seen by that client
+    kFollowed, // his team mate, followed by that client as a spectator (the last rows)
 };
 
 enum Action
@@ -66,6 +74,8 @@ enum Action
     kDeath, // the "kill" command
     kRevive,
     kCabinet, // a few steps forward into the health cabinet's volume, revived at half health
+    kReload,  // the reload button with a clip one round short
+    kSwitch,  // a change to the row's weapon
 };
 
 // what the client started for one action
@@ -80,6 +90,11 @@ struct Counts
     int obituaries = 0;
     int reviveSounds = 0; // "sound/misc/vo_revive.wav" started
     int pickups = 0;      // EV_ITEM_PICKUP: the pickup message for the player himself
+    int flashSounds = 0;  // the weapon's own fire sound ("sound/weapons/<weapon>/fire.wav")
+    int impacts = 0;      // bullet hits and the shotgun's spread, whoever carries them
+    int weaponChanges = 0;
+    int reloads = 0; // EV_FILL_CLIP and the weapon's reload sound
+    int reloadSounds = 0;
 };
 
 struct Row
@@ -88,6 +103,7 @@ struct Row
     Action action;
     Counts expected;
     const char* what;
+    int weapon = 0; // the weapon in hand for the action; 0 the one the player spawned with
 };
 
 Counts fire(bool watched)
@@ -97,6 +113,35 @@ Counts fire(bool watched)
     c.fireSounds = 1;
     // the player's own client plays the shot from its prediction; the others from his entity
     c.generalSounds = watched ? 1 : 0;
+    c.flashSounds = 1;
+    c.impacts = 1;
+    return c;
+}
+
+// a team mate's shot with a weapon of his: the script's shot from his entity unless a pistol
+Counts weaponShot(kboolean scriptShot, bool hitsTheWall)
+{
+    Counts c;
+    c.fireEvents = 1;
+    c.fireSounds = scriptShot ? 1 : 0;
+    c.generalSounds = scriptShot ? 1 : 0;
+    c.flashSounds = 1;
+    c.impacts = hitsTheWall ? 1 : 0;
+    return c;
+}
+
+Counts weaponChange()
+{
+    Counts c;
+    c.weaponChanges = 1;
+    return c;
+}
+
+Counts reload()
+{
+    Counts c;
+    c.reloads = 1;
+    c.reloadSounds = 1;
     return c;
 }
 
@@ -138,8 +183,17 @@ Counts cabinet()
 // one trigger pull fires one round and plays the script's rifle shot once; a jump raises one
 // jump event; a death one death sound and one obituary; a revive one revive sound.
 const Row kRows[] = {
+    // the team mate's weapons, each in his hand: the knife (a script shot too: the script's
+    // rifle shot plays for every weapon but the pistols), the pistol (no script sound), the
+    // shotgun (one shotgun event for all its pellets)
+    {kWatched, kFire, weaponShot(ktrue, false), "team mate's knife", kKnife},
+    {kWatched, kFire, weaponShot(kfalse, true), "team mate's pistol", kPistol},
+    {kWatched, kFire, weaponShot(ktrue, true), "team mate's shotgun", kShotgun},
+    {kWatched, kSwitch, weaponChange(), "team mate's weapon switch", kPistol},
     {kSelf, kFire, fire(false), "own shot"},
-    {kWatched, kFire, fire(true), "team mate's shot"},
+    {kWatched, kFire, fire(true), "team mate's shot", kSpawnWeapon},
+    // a reload runs a good two seconds: the rows after it do not need the weapon
+    {kSelf, kReload, reload(), "own reload", kSpawnWeapon},
     {kSelf, kJump, jump(), "own jump"},
     {kWatched, kJump, jump(), "team mate's jump"},
     // revived after a life of several events, then killed for good
@@ -149,6 +203,12 @@ const Row kRows[] = {
     {kWatched, kCabinet, cabinet(), "team mate's cabinet"},
     {kSelf, kDeath, death(false), "own death"},
     {kWatched, kDeath, death(true), "team mate's death"},
+    // a spectator following the team mate sees his player state: his movement's events, the
+    // script's shot and the server's events come once through it, the impact through its own
+    // entity; a follower gets every event a watcher gets
+    {kFollowed, kFire, fire(true), "followed team mate's shot", kSpawnWeapon},
+    {kFollowed, kJump, jump(), "followed team mate's jump"},
+    {kFollowed, kDeath, death(true), "followed team mate's death"},
 };
 
 void writeFamilyFile(const std::string& path, const char* text)
@@ -241,6 +301,11 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
         }
         return !revived || still(150);
     }
+    bool following()
+    {
+        const playerState_t* ps = server.playerState(loop.clientNum());
+        return ps && (ps->pm_flags & kFollowFlag) && ps->clientNum == mate;
+    }
     bool bothAlive()
     {
         if (!reviveTheDead())
@@ -264,15 +329,71 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
         return false;
     }
 
-    // the action, in the frame it happens; the network's mishap hits the next snapshot
-    bool act(Actor actor, Action action)
+    // one frame in which only the actor's command carries `cmd`
+    bool actorFrame(Actor actor, const usercmd_t& cmd)
     {
+        usercmd_t none = {};
+        none.weapon = cmd.weapon;
+        return actor == kSelf ? frame(cmd, none) : frame(none, cmd);
+    }
+    bool actorFrames(Actor actor, const usercmd_t& cmd, int count)
+    {
+        usercmd_t idle = {};
+        idle.weapon = cmd.weapon;
+        for (int i = 0; i < count; i++)
+            if (!(actor == kSelf ? frame(cmd, idle) : frame(idle, cmd)))
+                return false;
+        return true;
+    }
+
+    // before the counting starts: the row's weapon in hand (full), one round short for a reload,
+    // the weapon to switch from for a switch
+    bool prepare(const Row& row)
+    {
+        int who = row.actor == kSelf ? loop.clientNum() : mate;
+        if (row.actor == kFollowed && !following())
+        {
+            server.clientCommand(loop.clientNum(), "team s");
+            if (!still(20))
+                return false;
+            server.clientCommand(loop.clientNum(), "follow Mate");
+            if (!still(60) || !following())
+                return false;
+        }
+        // the team mate's weapons through the cheat; the player's own client would switch to
+        // what it is given
+        if (row.actor != kSelf && row.weapon)
+            server.clientCommand(who, "give all");
+        usercmd_t hold = {};
+        hold.weapon = (byte)(row.action == kSwitch ? kSpawnWeapon : row.weapon);
+        if (hold.weapon && !actorFrames(row.actor, hold, 60))
+            return false;
+        if (row.action == kReload)
+        {
+            usercmd_t shot = hold;
+            shot.buttons = BUTTON_ATTACK;
+            if (!actorFrame(row.actor, shot) || !actorFrames(row.actor, hold, 40))
+                return false;
+        }
+        return still(10);
+    }
+
+    // the action, in the frame it happens; the network's mishap hits the next snapshot
+    bool act(const Row& row)
+    {
+        Actor actor = row.actor;
         int who = actor == kSelf ? loop.clientNum() : mate;
-        usercmd_t none = {}, pressed = {};
-        switch (action)
+        usercmd_t pressed = {};
+        pressed.weapon = (byte)row.weapon;
+        switch (row.action)
         {
         case kFire:
             pressed.buttons = BUTTON_ATTACK;
+            break;
+        case kReload:
+            pressed.wbuttons = WBUTTON_RELOAD;
+            break;
+        case kSwitch:
             break;
         case kJump:
             pressed.upmove = 127;
@@ -285,17 +406,15 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             if (!still(100))
                 return false;
             pressed.forwardmove = 127;
-            for (int i = 0; i < 9; i++)
-                if (!(actor == kSelf ? frame(pressed, none) : frame(none, pressed)))
-                    return false;
+            if (!actorFrames(actor, pressed, 9))
+                return false;
             // and back out: a full player standing in the volume would keep the cabinet's
             // once-a-second touch to himself
             if (!still(20))
                 return false;
             pressed.forwardmove = -127;
-            for (int i = 0; i < 14; i++)
-                if (!(actor == kSelf ? frame(pressed, none) : frame(none, pressed)))
-                    return false;
+            if (!actorFrames(actor, pressed, 14))
+                return false;
             break;
         case kRevive:
             server.clientCommand(who, "kill");
@@ -308,8 +427,10 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             loop.dropNextSnapshot();
         else if (GetParam() == kOneLate)
             loop.delayNextSnapshot(2);
-        bool ok = actor == kSelf ? frame(pressed, none) : frame(none, pressed);
-        return ok && still(40);
+        bool ok = actorFrame(actor, pressed);
+        usercmd_t after = {};
+        after.weapon = pressed.weapon;
+        return ok && actorFrames(actor, after, 40);
     }
 
     // the client's events and sounds since `consoleMark` / `soundMark`, for the actor
@@ -323,6 +444,8 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             int ent = std::stoi((*it)[1]), event = std::stoi((*it)[2]);
             if (event == EV_OBITUARY)
                 c.obituaries++;
+            c.impacts += event == EV_BULLET_HIT_WALL || event == EV_BULLET_HIT_FLESH ||
+                         event == EV_VKR_SHOTGUN;
             if (ent != actorNum)
                 continue;
             c.fireEvents += event == EV_FIRE_WEAPON || event == EV_FIRE_WEAPONB ||
@@ -332,12 +455,19 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             c.deathSounds += event >= EV_DEATH1 && event <= EV_DEATH3;
             c.streamStops += event == EV_STOPSTREAMINGSOUND;
             c.pickups += event == EV_ITEM_PICKUP;
+            c.weaponChanges += event == EV_CHANGE_WEAPON || event == EV_CHANGE_WEAPON_2;
+            c.reloads += event == EV_FILL_CLIP;
         }
         for (size_t i = soundMark; i < client.sounds().size(); i++)
         {
             const std::string name = client.soundName(client.sounds()[i].sfx);
             c.fireSounds += name.rfind("sound/weapons/rifle/rifle_fire", 0) == 0;
             c.reviveSounds += name == "sound/misc/vo_revive.wav";
+            bool weaponSound = name.rfind("sound/weapons/", 0) == 0;
+            c.flashSounds += weaponSound && name.size() > 9 &&
+                             name.compare(name.size() - 9, 9, "/fire.wav") == 0;
+            c.reloadSounds += weaponSound && name.size() > 11 &&
+                              name.compare(name.size() - 11, 11, "/reload.wav") == 0;
         }
         return c;
     }
@@ -360,6 +490,11 @@ void expectCounts(const Counts& seen, const Counts& expected)
     EXPECT_EQ(seen.obituaries, expected.obituaries) << "obituaries";
     EXPECT_EQ(seen.reviveSounds, expected.reviveSounds) << "revive sounds";
     EXPECT_EQ(seen.pickups, expected.pickups) << "pickups";
+    EXPECT_EQ(seen.flashSounds, expected.flashSounds) << "weapon fire sounds";
+    EXPECT_EQ(seen.impacts, expected.impacts) << "impacts";
+    EXPECT_EQ(seen.weaponChanges, expected.weaponChanges) << "weapon changes";
+    EXPECT_EQ(seen.reloads, expected.reloads) << "reloads";
+    EXPECT_EQ(seen.reloadSounds, expected.reloadSounds) << "reload sounds";
 }
 
 TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
@@ -368,11 +503,15 @@ TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
     {
         SCOPED_TRACE(row.what);
         int actorNum = row.actor == kSelf ? loop.clientNum() : mate;
+        ASSERT_TRUE(prepare(row)) << client.errorText();
         size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
-        ASSERT_TRUE(act(row.actor, row.action)) << client.errorText();
+        ASSERT_TRUE(act(row)) << client.errorText();
         expectCounts(count(actorNum, consoleMark, soundMark), row.expected);
         // the next row starts from both players alive and standing
-        ASSERT_TRUE(bothAlive()) << client.errorText();
+        if (row.actor != kFollowed)
+            ASSERT_TRUE(bothAlive()) << client.errorText();
+        else
+            ASSERT_TRUE(still(60)) << client.errorText();
     }
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }

@@ -118,6 +118,20 @@ static kboolean G_LmsReinforcement(gentity_t* ent, kboolean wave)
     return kfalse;
 }
 
+// A follower does not predict: the followed player's entity ring holds all his events once,
+// his movement's (with its animation sounds) and the server's, so the follower's copy of his
+// player state carries that ring instead of the predicted ring and the external event.
+static void followEntityEvents(playerState_t* ps, const entityState_t* followed)
+{
+    static_assert(MAX_PS_EVENTS == MAX_EVENTS, "the rings are copied slot by slot");
+    ps->eventSequence = followed->eventSequence;
+    memcpy(ps->events, followed->events, sizeof(ps->events));
+    memcpy(ps->eventParms, followed->eventParms, sizeof(ps->eventParms));
+    ps->externalEvent = 0;
+    ps->externalEventParm = 0;
+    ps->externalEventTime = 0;
+}
+
 void SpectatorClientEndFrame(gentity_t* ent)
 {
     gclient_t* client = ent->client;
@@ -204,6 +218,7 @@ void SpectatorClientEndFrame(gentity_t* ent)
                     client->ps = other->ps;
                     client->ps.pm_flags |= PMF_FOLLOW;
                 }
+                followEntityEvents(&client->ps, &g_entities[followed].s);
                 client->ps.ping = ping;
                 client->ps.eFlags = (client->ps.eFlags & ~EFL_VOTED) | voted;
                 return;
