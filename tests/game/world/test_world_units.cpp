@@ -470,7 +470,8 @@ TEST_F(WorldUnits, FlameEmitterPauseLateInTheLevelIsHeldToTheIntRange)
     EXPECT_GT(held, 0) << "some pauses reach past the int range";
 }
 
-// the stored weapon class is the key's one less, the smallest int staying the smallest
+// the stored weapon class is the key's one less, the smallest int staying the smallest, for
+// constructibles and explosive brushes alike
 TEST_F(WorldUnits, ConstructibleWeaponClassAtTheEndsOfTheIntRange)
 {
     const struct
@@ -484,6 +485,9 @@ TEST_F(WorldUnits, ConstructibleWeaponClassAtTheEndsOfTheIntRange)
         bridge->spawnflags = 4;
         SpawnWithKeys(bridge, SP_func_constructible, {{"constructible_weaponclass", row.key}});
         EXPECT_EQ(bridge->constructibleStats.weaponclass, row.stored) << row.key;
+        gentity_t* depot = AddEntity(72, "func_explosive", 0);
+        SpawnWithKeys(depot, SP_func_explosive, {{"constructible_weaponclass", row.key}});
+        EXPECT_EQ(depot->constructibleStats.weaponclass, row.stored) << row.key;
     }
 }
 
