@@ -76,6 +76,9 @@ enum Action
     kCabinet, // a few steps forward into the health cabinet's volume, revived at half health
     kReload,  // the reload button with a clip one round short
     kSwitch,  // a change to the row's weapon
+    kFall,    // put 164 units above the floor, straight down
+    kVoice,   // the "vsay_team Contact" command
+    kBank,    // the client's "weaponbank 3" (the knife), then one pull of the trigger
 };
 
 // what the client started for one action
@@ -95,6 +98,10 @@ struct Counts
     int weaponChanges = 0;
     int reloads = 0; // EV_FILL_CLIP and the weapon's reload sound
     int reloadSounds = 0;
+    int hurtingFalls = 0;  // EV_FALL_DMG_15
+    int otherLandings = 0; // EV_FALL_SHORT, EV_FALL_NDIE and the other damaging falls
+    int voiceSounds = 0;   // "sound/chat/..." started
+    int voiceLines = 0;    // the voice chat's text printed
 };
 
 struct Row
@@ -179,6 +186,35 @@ Counts cabinet()
     return c;
 }
 
+// A fall of h units under gravity 1000 lands at v² = 2000 h; the larger box scales v by 0.8
+// and the landing's measure is 2 × (0.8 v)² / 10000 = 0.0256 h: 164 units give 41.98, above
+// 40 and not above 44, one EV_FALL_DMG_15 (15 damage, no death)
+Counts fall()
+{
+    Counts c;
+    c.hurtingFalls = 1;
+    return c;
+}
+
+// a voice chat to the team: one sound and one line for every team mate, the speaker too
+Counts voice()
+{
+    Counts c;
+    c.voiceSounds = 1;
+    c.voiceLines = 1;
+    return c;
+}
+
+// the client's own switch to its knife, then the knife's stab at the air: one change, the
+// shot as the team mate's knife but played from the prediction (no sound from the entity)
+Counts bankAndKnife()
+{
+    Counts c = weaponShot(ktrue, false);
+    c.generalSounds = 0;
+    c.weaponChanges = 1;
+    return c;
+}
+
 // Worked out from the movement, the death and revive code and the client's event table:
 // one trigger pull fires one round and plays the script's rifle shot once; a jump raises one
 // jump event; a death one death sound and one obituary; a revive one revive sound.
@@ -209,6 +245,14 @@ const Row kRows[] = {
     {kFollowed, kFire, fire(true), "followed team mate's shot", kSpawnWeapon},
     {kFollowed, kJump, jump(), "followed team mate's jump"},
     {kFollowed, kDeath, death(true), "followed team mate's death"},
+
+    // back in the team beside the team mate: falls, voice chats and the client's own choice
+    // of weapon
+    {kSelf, kFall, fall(), "own hurting fall"},
+    {kWatched, kFall, fall(), "team mate's hurting fall"},
+    {kSelf, kVoice, voice(), "own voice chat"},
+    {kWatched, kVoice, voice(), "team mate's voice chat"},
+    {kSelf, kBank, bankAndKnife(), "own knife through the weapon bank"},
 };
 
 void writeFamilyFile(const std::string& path, const char* text)
@@ -351,6 +395,12 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
     bool prepare(const Row& row)
     {
         int who = row.actor == kSelf ? loop.clientNum() : mate;
+        if (row.actor != kFollowed && following())
+        {
+            server.clientCommand(loop.clientNum(), "team r");
+            if (!bothAlive())
+                return false;
+        }
         if (row.actor == kFollowed && !following())
         {
             server.clientCommand(loop.clientNum(), "team s");
@@ -368,6 +418,9 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
         hold.weapon = (byte)(row.action == kSwitch ? kSpawnWeapon : row.weapon);
         if (hold.weapon && !actorFrames(row.actor, hold, 60))
             return false;
+        // voice chats are heard only once the match is on
+        if (row.action == kVoice)
+            server.cvars().set("gamestate", "0", HOST_SET_MODULE);
         if (row.action == kReload)
         {
             usercmd_t shot = hold;
@@ -394,6 +447,19 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             pressed.wbuttons = WBUTTON_RELOAD;
             break;
         case kSwitch:
+            break;
+        case kFall:
+            // 164 above the standing height (24; the teleport adds 1), west of the cabinet
+            server.clientCommand(who, actor == kSelf ? "setviewpos -600 0 187 180"
+                                                     : "setviewpos -600 200 187 180");
+            break;
+        case kVoice:
+            server.clientCommand(who, "vsay_team Contact");
+            break;
+        case kBank:
+            if (!client.consoleCommand("weaponbank 3") || !still(60))
+                return false;
+            pressed.buttons = BUTTON_ATTACK;
             break;
         case kJump:
             pressed.upmove = 127;
@@ -457,18 +523,26 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             c.pickups += event == EV_ITEM_PICKUP;
             c.weaponChanges += event == EV_CHANGE_WEAPON || event == EV_CHANGE_WEAPON_2;
             c.reloads += event == EV_FILL_CLIP;
+            c.hurtingFalls += event == EV_FALL_DMG_15;
+            c.otherLandings += event == EV_FALL_SHORT || event == EV_FALL_NDIE ||
+                               event == EV_FALL_DMG_10 || event == EV_FALL_DMG_25 ||
+                               event == EV_FALL_DMG_50 || event == EV_VKR_FALL_DMG_75;
         }
         for (size_t i = soundMark; i < client.sounds().size(); i++)
         {
             const std::string name = client.soundName(client.sounds()[i].sfx);
             c.fireSounds += name.rfind("sound/weapons/rifle/rifle_fire", 0) == 0;
             c.reviveSounds += name == "sound/misc/vo_revive.wav";
+            c.voiceSounds += name.rfind("sound/chat/", 0) == 0;
             bool weaponSound = name.rfind("sound/weapons/", 0) == 0;
             c.flashSounds += weaponSound && name.size() > 9 &&
                              name.compare(name.size() - 9, 9, "/fire.wav") == 0;
             c.reloadSounds += weaponSound && name.size() > 11 &&
                               name.compare(name.size() - 11, 11, "/reload.wav") == 0;
         }
+        for (size_t at = log.find("Contact!"); at != std::string::npos;
+             at = log.find("Contact!", at + 1))
+            c.voiceLines++;
         return c;
     }
 
@@ -495,6 +569,10 @@ void expectCounts(const Counts& seen, const Counts& expected)
     EXPECT_EQ(seen.weaponChanges, expected.weaponChanges) << "weapon changes";
     EXPECT_EQ(seen.reloads, expected.reloads) << "reloads";
     EXPECT_EQ(seen.reloadSounds, expected.reloadSounds) << "reload sounds";
+    EXPECT_EQ(seen.hurtingFalls, expected.hurtingFalls) << "hurting falls";
+    EXPECT_EQ(seen.otherLandings, expected.otherLandings) << "other landings";
+    EXPECT_EQ(seen.voiceSounds, expected.voiceSounds) << "voice chat sounds";
+    EXPECT_EQ(seen.voiceLines, expected.voiceLines) << "voice chat lines";
 }
 
 TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
@@ -507,6 +585,9 @@ TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
         size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
         ASSERT_TRUE(act(row)) << client.errorText();
         expectCounts(count(actorNum, consoleMark, soundMark), row.expected);
+        // the client's own choice stays with it: back to the weapon it spawned with
+        if (row.action == kBank)
+            ASSERT_TRUE(client.consoleCommand("weaponbank 1") && still(60));
         // the next row starts from both players alive and standing
         if (row.actor != kFollowed)
             ASSERT_TRUE(bothAlive()) << client.errorText();
