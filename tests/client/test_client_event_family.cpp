@@ -250,9 +250,9 @@ const Row kRows[] = {
     // of weapon
     {kSelf, kFall, fall(), "own hurting fall"},
     {kWatched, kFall, fall(), "team mate's hurting fall"},
+    {kSelf, kBank, bankAndKnife(), "own knife through the weapon bank"},
     {kSelf, kVoice, voice(), "own voice chat"},
     {kWatched, kVoice, voice(), "team mate's voice chat"},
-    {kSelf, kBank, bankAndKnife(), "own knife through the weapon bank"},
 };
 
 void writeFamilyFile(const std::string& path, const char* text)
@@ -397,8 +397,13 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
         int who = row.actor == kSelf ? loop.clientNum() : mate;
         if (row.actor != kFollowed && following())
         {
+            // the followed team mate's death ended the round; the next round's countdown
+            // would hold both still and refuse voice chats: the match goes on at once
             server.clientCommand(loop.clientNum(), "team r");
             if (!bothAlive())
+                return false;
+            server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+            if (!still(10))
                 return false;
         }
         if (row.actor == kFollowed && !following())
@@ -418,9 +423,6 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
         hold.weapon = (byte)(row.action == kSwitch ? kSpawnWeapon : row.weapon);
         if (hold.weapon && !actorFrames(row.actor, hold, 60))
             return false;
-        // voice chats are heard only once the match is on
-        if (row.action == kVoice)
-            server.cvars().set("gamestate", "0", HOST_SET_MODULE);
         if (row.action == kReload)
         {
             usercmd_t shot = hold;
@@ -587,7 +589,9 @@ TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
         expectCounts(count(actorNum, consoleMark, soundMark), row.expected);
         // the client's own choice stays with it: back to the weapon it spawned with
         if (row.action == kBank)
+        {
             ASSERT_TRUE(client.consoleCommand("weaponbank 1") && still(60));
+        }
         // the next row starts from both players alive and standing
         if (row.actor != kFollowed)
             ASSERT_TRUE(bothAlive()) << client.errorText();
