@@ -52,6 +52,7 @@ const int kFollowFlag = 0x1000; // the player state's pm_flags bit of a followin
 const int kKnife = 1;
 const int kPistol = 39;
 const int kShotgun = 48;
+const int kFlashGrenade = 4; // the rifleman's own grenade, one in the clip
 
 enum Network
 {
@@ -79,6 +80,7 @@ enum Action
     kFall,    // put 164 units above the floor, straight down
     kVoice,   // the "vsay_team Contact" command
     kBank,    // the client's "weaponbank 3" (the knife), then one pull of the trigger
+    kThrow,   // the row's grenade cooked a second, thrown, and left to its fuse
 };
 
 // what the client started for one action
@@ -102,6 +104,9 @@ struct Counts
     int otherLandings = 0; // EV_FALL_SHORT, EV_FALL_NDIE and the other damaging falls
     int voiceSounds = 0;   // "sound/chat/..." started
     int voiceLines = 0;    // the voice chat's text printed
+    int explosions = 0;    // EV_MISSILE_MISS and EV_MISSILE_HIT, whoever carries them
+    int blasts = 0;        // "sound/weapons/grenade/flashbang_expl.wav" started
+    int primes = 0;        // EV_VKR_GRENADE_PRIME
 };
 
 struct Row
@@ -215,6 +220,21 @@ Counts bankAndKnife()
     return c;
 }
 
+// a grenade cooked and thrown: one prime, one throw with the weapon's fire sound, no script
+// shot (the throw's fire animation plays after the release, and the script's shot wants the
+// attack button held); its explosion one event and one blast sound (no far sound this near);
+// its bounces depend on the ground and are not counted
+Counts grenade()
+{
+    Counts c;
+    c.primes = 1;
+    c.fireEvents = 1;
+    c.flashSounds = 1;
+    c.explosions = 1;
+    c.blasts = 1;
+    return c;
+}
+
 // Worked out from the movement, the death and revive code and the client's event table:
 // one trigger pull fires one round and plays the script's rifle shot once; a jump raises one
 // jump event; a death one death sound and one obituary; a revive one revive sound.
@@ -251,6 +271,7 @@ const Row kRows[] = {
     {kSelf, kFall, fall(), "own hurting fall"},
     {kWatched, kFall, fall(), "team mate's hurting fall"},
     {kSelf, kBank, bankAndKnife(), "own knife through the weapon bank"},
+    {kWatched, kThrow, grenade(), "team mate's grenade", kFlashGrenade},
     {kSelf, kVoice, voice(), "own voice chat"},
     {kWatched, kVoice, voice(), "team mate's voice chat"},
 };
@@ -463,6 +484,13 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
                 return false;
             pressed.buttons = BUTTON_ATTACK;
             break;
+        case kThrow:
+            // cooked for about a second (at least 750 ms), then let go
+            pressed.buttons = BUTTON_ATTACK;
+            if (!actorFrames(actor, pressed, 60))
+                return false;
+            pressed.buttons = 0;
+            break;
         case kJump:
             pressed.upmove = 127;
             break;
@@ -498,7 +526,8 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
         bool ok = actorFrame(actor, pressed);
         usercmd_t after = {};
         after.weapon = pressed.weapon;
-        return ok && actorFrames(actor, after, 40);
+        // a grenade's fuse runs 4000 ms from the prime
+        return ok && actorFrames(actor, after, row.action == kThrow ? 300 : 40);
     }
 
     // the client's events and sounds since `consoleMark` / `soundMark`, for the actor
@@ -512,6 +541,7 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             int ent = std::stoi((*it)[1]), event = std::stoi((*it)[2]);
             if (event == EV_OBITUARY)
                 c.obituaries++;
+            c.explosions += event == EV_MISSILE_MISS || event == EV_MISSILE_HIT;
             c.impacts += event == EV_BULLET_HIT_WALL || event == EV_BULLET_HIT_FLESH ||
                          event == EV_VKR_SHOTGUN;
             if (ent != actorNum)
@@ -525,6 +555,7 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             c.pickups += event == EV_ITEM_PICKUP;
             c.weaponChanges += event == EV_CHANGE_WEAPON || event == EV_CHANGE_WEAPON_2;
             c.reloads += event == EV_FILL_CLIP;
+            c.primes += event == EV_VKR_GRENADE_PRIME;
             c.hurtingFalls += event == EV_FALL_DMG_15;
             c.otherLandings += event == EV_FALL_SHORT || event == EV_FALL_NDIE ||
                                event == EV_FALL_DMG_10 || event == EV_FALL_DMG_25 ||
@@ -536,6 +567,7 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             c.fireSounds += name.rfind("sound/weapons/rifle/rifle_fire", 0) == 0;
             c.reviveSounds += name == "sound/misc/vo_revive.wav";
             c.voiceSounds += name.rfind("sound/chat/", 0) == 0;
+            c.blasts += name == "sound/weapons/grenade/flashbang_expl.wav";
             bool weaponSound = name.rfind("sound/weapons/", 0) == 0;
             c.flashSounds += weaponSound && name.size() > 9 &&
                              name.compare(name.size() - 9, 9, "/fire.wav") == 0;
@@ -575,6 +607,9 @@ void expectCounts(const Counts& seen, const Counts& expected)
     EXPECT_EQ(seen.otherLandings, expected.otherLandings) << "other landings";
     EXPECT_EQ(seen.voiceSounds, expected.voiceSounds) << "voice chat sounds";
     EXPECT_EQ(seen.voiceLines, expected.voiceLines) << "voice chat lines";
+    EXPECT_EQ(seen.explosions, expected.explosions) << "explosions";
+    EXPECT_EQ(seen.blasts, expected.blasts) << "explosion sounds";
+    EXPECT_EQ(seen.primes, expected.primes) << "grenade primes";
 }
 
 TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
@@ -592,6 +627,9 @@ TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
         {
             ASSERT_TRUE(client.consoleCommand("weaponbank 1") && still(60));
         }
+        // the flash grenade's deafness fades before the next row's sounds
+        if (row.action == kThrow)
+            ASSERT_TRUE(still(300));
         // the next row starts from both players alive and standing
         if (row.actor != kFollowed)
             ASSERT_TRUE(bothAlive()) << client.errorText();
