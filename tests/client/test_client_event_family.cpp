@@ -629,7 +629,9 @@ TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
         }
         // the flash grenade's deafness fades before the next row's sounds
         if (row.action == kThrow)
+        {
             ASSERT_TRUE(still(300));
+        }
         // the next row starts from both players alive and standing
         if (row.actor != kFollowed)
             ASSERT_TRUE(bothAlive()) << client.errorText();
