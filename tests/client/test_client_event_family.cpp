@@ -266,8 +266,8 @@ const Row kRows[] = {
     {kFollowed, kJump, jump(), "followed team mate's jump"},
     {kFollowed, kDeath, death(true), "followed team mate's death"},
 
-    // back in the team beside the team mate: falls, voice chats and the client's own choice
-    // of weapon
+    // back in the team beside the team mate: falls, the client's own choice of weapon, a
+    // grenade and voice chats
     {kSelf, kFall, fall(), "own hurting fall"},
     {kWatched, kFall, fall(), "team mate's hurting fall"},
     {kSelf, kBank, bankAndKnife(), "own knife through the weapon bank"},
