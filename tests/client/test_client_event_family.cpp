@@ -52,6 +52,7 @@ const int kFollowFlag = 0x1000; // the player state's pm_flags bit of a followin
 const int kKnife = 1;
 const int kPistol = 39;
 const int kShotgun = 48;
+const int kFlashGrenade = 4; // the rifleman's own grenade, one in the clip
 
 enum Network
 {
@@ -76,6 +77,10 @@ enum Action
     kCabinet, // a few steps forward into the health cabinet's volume, revived at half health
     kReload,  // the reload button with a clip one round short
     kSwitch,  // a change to the row's weapon
+    kFall,    // put 164 units above the floor, straight down
+    kVoice,   // the "vsay_team Contact" command
+    kBank,    // the client's "weaponbank 3" (the knife), then one pull of the trigger
+    kThrow,   // the row's grenade cooked a second, thrown, and left to its fuse
 };
 
 // what the client started for one action
@@ -95,6 +100,13 @@ struct Counts
     int weaponChanges = 0;
     int reloads = 0; // EV_FILL_CLIP and the weapon's reload sound
     int reloadSounds = 0;
+    int hurtingFalls = 0;  // EV_FALL_DMG_15
+    int otherLandings = 0; // EV_FALL_SHORT, EV_FALL_NDIE and the other damaging falls
+    int voiceSounds = 0;   // "sound/chat/..." started
+    int voiceLines = 0;    // the voice chat's text printed
+    int explosions = 0;    // EV_MISSILE_MISS and EV_MISSILE_HIT, whoever carries them
+    int blasts = 0;        // "sound/weapons/grenade/flashbang_expl.wav" started
+    int primes = 0;        // EV_VKR_GRENADE_PRIME
 };
 
 struct Row
@@ -179,6 +191,50 @@ Counts cabinet()
     return c;
 }
 
+// A fall of h units under gravity 1000 lands at v² = 2000 h; the larger box scales v by 0.8
+// and the landing's measure is 2 × (0.8 v)² / 10000 = 0.0256 h: 164 units give 41.98, above
+// 40 and not above 44, one EV_FALL_DMG_15 (15 damage, no death)
+Counts fall()
+{
+    Counts c;
+    c.hurtingFalls = 1;
+    return c;
+}
+
+// a voice chat to the team: one sound and one line for every team mate, the speaker too
+Counts voice()
+{
+    Counts c;
+    c.voiceSounds = 1;
+    c.voiceLines = 1;
+    return c;
+}
+
+// the client's own switch to its knife, then the knife's stab at the air: one change, the
+// shot as the team mate's knife but played from the prediction (no sound from the entity)
+Counts bankAndKnife()
+{
+    Counts c = weaponShot(ktrue, false);
+    c.generalSounds = 0;
+    c.weaponChanges = 1;
+    return c;
+}
+
+// a grenade cooked and thrown: one prime, one throw with the weapon's fire sound, no script
+// shot (the throw's fire animation plays after the release, and the script's shot wants the
+// attack button held); its explosion one event and one blast sound (no far sound this near);
+// its bounces depend on the ground and are not counted
+Counts grenade()
+{
+    Counts c;
+    c.primes = 1;
+    c.fireEvents = 1;
+    c.flashSounds = 1;
+    c.explosions = 1;
+    c.blasts = 1;
+    return c;
+}
+
 // Worked out from the movement, the death and revive code and the client's event table:
 // one trigger pull fires one round and plays the script's rifle shot once; a jump raises one
 // jump event; a death one death sound and one obituary; a revive one revive sound.
@@ -209,6 +265,15 @@ const Row kRows[] = {
     {kFollowed, kFire, fire(true), "followed team mate's shot", kSpawnWeapon},
     {kFollowed, kJump, jump(), "followed team mate's jump"},
     {kFollowed, kDeath, death(true), "followed team mate's death"},
+
+    // back in the team beside the team mate: falls, the client's own choice of weapon, a
+    // grenade and voice chats
+    {kSelf, kFall, fall(), "own hurting fall"},
+    {kWatched, kFall, fall(), "team mate's hurting fall"},
+    {kSelf, kBank, bankAndKnife(), "own knife through the weapon bank"},
+    {kWatched, kThrow, grenade(), "team mate's grenade", kFlashGrenade},
+    {kSelf, kVoice, voice(), "own voice chat"},
+    {kWatched, kVoice, voice(), "team mate's voice chat"},
 };
 
 void writeFamilyFile(const std::string& path, const char* text)
@@ -351,6 +416,17 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
     bool prepare(const Row& row)
     {
         int who = row.actor == kSelf ? loop.clientNum() : mate;
+        if (row.actor != kFollowed && following())
+        {
+            // the followed team mate's death ended the round; the next round's countdown
+            // would hold both still and refuse voice chats: the match goes on at once
+            server.clientCommand(loop.clientNum(), "team r");
+            if (!bothAlive())
+                return false;
+            server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+            if (!still(10))
+                return false;
+        }
         if (row.actor == kFollowed && !following())
         {
             server.clientCommand(loop.clientNum(), "team s");
@@ -395,6 +471,26 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             break;
         case kSwitch:
             break;
+        case kFall:
+            // 164 above the standing height (24; the teleport adds 1), west of the cabinet
+            server.clientCommand(who, actor == kSelf ? "setviewpos -600 0 187 180"
+                                                     : "setviewpos -600 200 187 180");
+            break;
+        case kVoice:
+            server.clientCommand(who, "vsay_team Contact");
+            break;
+        case kBank:
+            if (!client.consoleCommand("weaponbank 3") || !still(60))
+                return false;
+            pressed.buttons = BUTTON_ATTACK;
+            break;
+        case kThrow:
+            // cooked for about a second (at least 750 ms), then let go
+            pressed.buttons = BUTTON_ATTACK;
+            if (!actorFrames(actor, pressed, 60))
+                return false;
+            pressed.buttons = 0;
+            break;
         case kJump:
             pressed.upmove = 127;
             break;
@@ -430,7 +526,8 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
         bool ok = actorFrame(actor, pressed);
         usercmd_t after = {};
         after.weapon = pressed.weapon;
-        return ok && actorFrames(actor, after, 40);
+        // a grenade's fuse runs 4000 ms from the prime
+        return ok && actorFrames(actor, after, row.action == kThrow ? 300 : 40);
     }
 
     // the client's events and sounds since `consoleMark` / `soundMark`, for the actor
@@ -444,6 +541,7 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             int ent = std::stoi((*it)[1]), event = std::stoi((*it)[2]);
             if (event == EV_OBITUARY)
                 c.obituaries++;
+            c.explosions += event == EV_MISSILE_MISS || event == EV_MISSILE_HIT;
             c.impacts += event == EV_BULLET_HIT_WALL || event == EV_BULLET_HIT_FLESH ||
                          event == EV_VKR_SHOTGUN;
             if (ent != actorNum)
@@ -457,18 +555,28 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
             c.pickups += event == EV_ITEM_PICKUP;
             c.weaponChanges += event == EV_CHANGE_WEAPON || event == EV_CHANGE_WEAPON_2;
             c.reloads += event == EV_FILL_CLIP;
+            c.primes += event == EV_VKR_GRENADE_PRIME;
+            c.hurtingFalls += event == EV_FALL_DMG_15;
+            c.otherLandings += event == EV_FALL_SHORT || event == EV_FALL_NDIE ||
+                               event == EV_FALL_DMG_10 || event == EV_FALL_DMG_25 ||
+                               event == EV_FALL_DMG_50 || event == EV_VKR_FALL_DMG_75;
         }
         for (size_t i = soundMark; i < client.sounds().size(); i++)
         {
             const std::string name = client.soundName(client.sounds()[i].sfx);
             c.fireSounds += name.rfind("sound/weapons/rifle/rifle_fire", 0) == 0;
             c.reviveSounds += name == "sound/misc/vo_revive.wav";
+            c.voiceSounds += name.rfind("sound/chat/", 0) == 0;
+            c.blasts += name == "sound/weapons/grenade/flashbang_expl.wav";
             bool weaponSound = name.rfind("sound/weapons/", 0) == 0;
             c.flashSounds += weaponSound && name.size() > 9 &&
                              name.compare(name.size() - 9, 9, "/fire.wav") == 0;
             c.reloadSounds += weaponSound && name.size() > 11 &&
                               name.compare(name.size() - 11, 11, "/reload.wav") == 0;
         }
+        for (size_t at = log.find("Contact!"); at != std::string::npos;
+             at = log.find("Contact!", at + 1))
+            c.voiceLines++;
         return c;
     }
 
@@ -495,6 +603,13 @@ void expectCounts(const Counts& seen, const Counts& expected)
     EXPECT_EQ(seen.weaponChanges, expected.weaponChanges) << "weapon changes";
     EXPECT_EQ(seen.reloads, expected.reloads) << "reloads";
     EXPECT_EQ(seen.reloadSounds, expected.reloadSounds) << "reload sounds";
+    EXPECT_EQ(seen.hurtingFalls, expected.hurtingFalls) << "hurting falls";
+    EXPECT_EQ(seen.otherLandings, expected.otherLandings) << "other landings";
+    EXPECT_EQ(seen.voiceSounds, expected.voiceSounds) << "voice chat sounds";
+    EXPECT_EQ(seen.voiceLines, expected.voiceLines) << "voice chat lines";
+    EXPECT_EQ(seen.explosions, expected.explosions) << "explosions";
+    EXPECT_EQ(seen.blasts, expected.blasts) << "explosion sounds";
+    EXPECT_EQ(seen.primes, expected.primes) << "grenade primes";
 }
 
 TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
@@ -507,6 +622,16 @@ TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
         size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
         ASSERT_TRUE(act(row)) << client.errorText();
         expectCounts(count(actorNum, consoleMark, soundMark), row.expected);
+        // the client's own choice stays with it: back to the weapon it spawned with
+        if (row.action == kBank)
+        {
+            ASSERT_TRUE(client.consoleCommand("weaponbank 1") && still(60));
+        }
+        // the flash grenade's deafness fades before the next row's sounds
+        if (row.action == kThrow)
+        {
+            ASSERT_TRUE(still(300));
+        }
         // the next row starts from both players alive and standing
         if (row.actor != kFollowed)
             ASSERT_TRUE(bothAlive()) << client.errorText();
