@@ -32,7 +32,8 @@ NOT_IN_A_BOT_MATCH = {"obj_works": {
         "driven: a Specops defuses a Terrorist's charge laid by the built barricade",
     ("barricade", "failed", ""): "driven: an engineer leaves the last stage unfinished",
     ("fuel_depot", "death", ""): "driven: a Terrorist's charge at the depot goes off",
-    ("fuel_depot", "pain", "0 100"): "driven: a Terrorist's satchel gives the depot its killing blow",
+    ("fuel_depot", "pain", "0 100"):
+        "driven: a Terrorist's satchel gives the depot its killing blow",
     ("depot_toi", "dynamited", ""): "driven: a Terrorist lays a charge at the depot",
     ("obj_touch", "touched", "terrorists"): "driven: a Terrorist walks onto the sheds' marker",
     ("obj_use", "activated", ""):
