@@ -26,11 +26,14 @@ NOT_IN_A_BOT_MATCH = {"obj_works": {
         "driven: an engineer builds the first stage and begins the last (the script builds at once)",
     ("barricade", "built", "final"): "driven: an engineer builds the barricade to its end",
     ("barricade", "decayed", "final"): "driven: an engineer leaves the last stage unfinished",
-    ("barricade", "destroyed", "final"): "a charge that goes off before the round ends",
-    ("barricade", "defused", ""): "an engineer defuses a charge",
+    ("barricade", "destroyed", "final"):
+        "driven: a Terrorist sets off a satchel by the built barricade",
+    ("barricade", "defused", ""):
+        "driven: a Specops defuses a Terrorist's charge laid by the built barricade",
     ("barricade", "failed", ""): "driven: an engineer leaves the last stage unfinished",
     ("fuel_depot", "death", ""): "driven: a Terrorist's charge at the depot goes off",
-    ("fuel_depot", "pain", "0 100"): "the killing blow to the depot",
+    ("fuel_depot", "pain", "0 100"):
+        "driven: a Terrorist's satchel gives the depot its killing blow",
     ("depot_toi", "dynamited", ""): "driven: a Terrorist lays a charge at the depot",
     ("obj_touch", "touched", "terrorists"): "driven: a Terrorist walks onto the sheds' marker",
     ("obj_use", "activated", ""):

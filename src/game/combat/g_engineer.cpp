@@ -491,6 +491,9 @@ void Weapon_Engineer(gentity_t* ent)
 void AutoBuildConstruction(gentity_t* constructible)
 {
     gentity_t* c = constructible;
+    // built to its last stage: nothing is left to build, nobody stands in a stage, no "built"
+    if (c->s.angles2[1] == 1)
+        return;
     // a constructible with stages that nobody has begun builds its first stage
     if (c->count2 && c->grenadeFired < 1)
         c->grenadeFired = 1;

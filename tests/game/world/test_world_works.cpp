@@ -117,6 +117,13 @@ const Stance kByTheAlarm = {-240, 380, 90, 30, kToolDynamite};
 // a charge laid inside the fuel depot's objective, before the depot
 const Stance kAtTheDepot = {-600, 420, 90, 30, kToolDynamite};
 const Stance kAway = {-1100, -64, 0, 0, 0};
+// a charge laid before the built barricade, then the pliers on it
+const Stance kChargeAtBarricade = {64, 200, 90, 30, kToolDynamite};
+const Stance kPliersOnTheCharge = {64, 200, 90, 60, kToolPliers};
+// a satchel laid before the built barricade, inside the depot's objective, and its detonator
+const Stance kSatchelAtBarricade = {64, 214, 90, 85, WP_SATCHEL};
+const Stance kSatchelAtTheDepot = {-600, 420, 90, 30, WP_SATCHEL};
+const Stance kDetonator = {-1100, -64, 0, 0, WP_SATCHEL_DET};
 // before the sheds' switch, looking at it from inside its objective
 const Stance kAtTheSwitch = {-352, -590, 90, 20, 0};
 constexpr int kSwitchFrames = 100; // longer than working it takes (4 s)
@@ -172,6 +179,15 @@ class WorldWorksPlayers : public WorldWorks
         cmd.weapon = ps->weapon;
         server.clientThink(n, cmd);
         server.runFrame();
+    }
+    // attack held long enough for a delayed shot (the detonator's)
+    void hold(int n, const Stance& at)
+    {
+        act(n, at, 0);
+        client(n)->ps.ammo[at.weapon] = 1; // the detonator's own count: one set of charges
+        for (int frame = 0; frame < 30; frame++)
+            act(n, at, BUTTON_ATTACK);
+        act(n, at, 0);
     }
     // attack pressed once with a full charge bar (one step of a tool, one charge placed)
     void press(int n, const Stance& at)
@@ -249,6 +265,26 @@ class WorldWorksPlayers : public WorldWorks
         act(terrorist, kAway, 0);
     }
     void waitForTheCharge() { runUntil(server.levelTime() + 46000); }
+    // a Terrorist's charge laid by the built barricade; a Specops defuses it once he may
+    void defuseAtTheBarricade()
+    {
+        press(terrorist, kChargeAtBarricade);
+        act(terrorist, kAway, 0);
+        runUntil(server.levelTime() + 1100);
+        press(specops, kPliersOnTheCharge);
+    }
+    // a Terrorist's satchel laid at `at` and set off from afar, nobody else near
+    void setOffASatchel(const Stance& at)
+    {
+        act(specops, {-1100, 64, 0, 0, 0}, 0);
+        press(terrorist, at);
+        act(terrorist, kAway, 0);
+        runUntil(server.levelTime() + 1500);
+
+        hold(terrorist, kDetonator);
+    }
+    void satchelTheBarricade() { setOffASatchel(kSatchelAtBarricade); }
+    void satchelTheDepot() { setOffASatchel(kSatchelAtTheDepot); }
     // a Terrorist's charge at the alarm box, gone off
     void chargeTheAlarm()
     {
@@ -278,6 +314,12 @@ const HandlerRaised kRaised[] = {
      "print \"The barricade fell down.\"", &WorldWorksPlayers::leaveTheLastStage},
     {"an engineer builds the barricade to its end", "barricade", "built final",
      "km_announce \"The barricade is built!\"", &WorldWorksPlayers::buildToTheEnd},
+    {"a Terrorist's charge by the barricade, defused by a Specops", "barricade", "defused",
+     "km_announce \"The charge on the barricade is defused.\"",
+     &WorldWorksPlayers::defuseAtTheBarricade},
+    {"a Terrorist's satchel at the barricade, set off", "barricade", "destroyed final",
+     "km_announce \"The Terrorists have blown the barricade!\"",
+     &WorldWorksPlayers::satchelTheBarricade},
     {"a Terrorist starts working the sheds' switch", "obj_use", "activated",
      "print \"Someone is working the sheds' switch.\"", &WorldWorksPlayers::startOnTheSwitch},
     {"he lets go of it before the end", "obj_use", "stopped", "print \"The switch is left alone.\"",
@@ -303,5 +345,34 @@ TEST_F(WorldWorksPlayers, PlayersToolsRaiseTheirHandlersOncePerDoing)
         (this->*row.act)();
         EXPECT_EQ(runs(row.entity, row.raised, row.firstAction), before + 1);
     }
+}
+
+// the depot takes only a satchel's blow (dynamite is refused on an objective's brush); the blow
+// that kills it raises its pain handler, which ends the round: the brush breaking raises no death
+TEST_F(WorldWorksPlayers, ASatchelsKillingBlowToTheDepotEndsTheRound)
+{
+    const char* pain = "pain -[0-9]+ 100";
+    const char* hit = "print \"The fuel depot is hit.\"";
+    EXPECT_EQ(runs("fuel_depot", pain, hit), 0);
+    satchelTheDepot();
+    EXPECT_EQ(runs("fuel_depot", pain, hit), 1);
+    EXPECT_TRUE(printed("(fuel_depot) GScript command: km_endwait"));
+    EXPECT_EQ(runs("fuel_depot", "death", "km_announce \"The fuel depot is burning!\""), 0);
+}
+
+// the round opens on a barricade the Specops built: the script's construct finds nothing left
+// to build, so the players around stay alive and the barricade is not built a second time
+TEST_F(WorldWorksPlayers, OpeningTheRoundOnABuiltBarricadeLeavesItAsItIs)
+{
+    buildToTheEnd();
+    ASSERT_EQ(runs("barricade", "built final", "km_announce \"The barricade is built!\""), 1);
+    act(specops, kAtBarricade, 0); // in its objective, outside its brush
+    standAt(terrorist, 0, 100);    // the first crossing of the middle
+    standAt(terrorist, -600, 100);
+    ASSERT_TRUE(printed("(game_manager) GScript command: construct barricade"));
+    EXPECT_GT(entity(specops)->health, 0);
+    EXPECT_GT(entity(terrorist)->health, 0);
+    EXPECT_EQ(runs("barricade", "built final", "km_announce \"The barricade is built!\""), 1);
+    EXPECT_EQ(named("barricade")->s.angles2[1], 1.0f);
 }
 } // namespace
