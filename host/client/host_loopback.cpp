@@ -45,6 +45,7 @@ bool HostLoopback::connect(const std::string& userinfo, std::string& error)
     clientTime_ = time_;
     lastLevelTime_ = time_;
     levelStarts_ = server_.levelStarts();
+    levelRestarts_ = server_.levelRestarts();
     if (!client_.init(client_.latestSnapshotNumber(), client_.serverCommandSequence(), clientNum_))
     {
         error = "client start-up failed: " + client_.errorText();
@@ -162,6 +163,7 @@ bool HostLoopback::stillConnected()
 bool HostLoopback::enterNewLevel()
 {
     levelStarts_ = server_.levelStarts();
+    levelRestarts_ = server_.levelRestarts();
     client_.shutdown();
     held_.clear();
     if (server_.client(clientNum_).state == HOST_CLIENT_FREE)
@@ -193,8 +195,11 @@ bool HostLoopback::runServerFrames()
             return false;
         if (server_.levelStarts() != levelStarts_ && !enterNewLevel())
             return false;
-        if (HostClockSince(server_.levelTime(), lastLevelTime_) < 0)
-            serverCount_++; // a restarted level
+        // a restarted level, whether its clock went on or started afresh
+        if (server_.levelRestarts() != levelRestarts_ ||
+            HostClockSince(server_.levelTime(), lastLevelTime_) < 0)
+            serverCount_++;
+        levelRestarts_ = server_.levelRestarts();
         lastLevelTime_ = server_.levelTime();
         forwardConfigstrings();
         forwardServerCommands();

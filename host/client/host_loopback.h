@@ -88,7 +88,8 @@ class HostLoopback
     std::vector<bool> resend_ = std::vector<bool>(MAX_CONFIGSTRINGS, false);
     std::string userinfo_; // as the server last had it
     int serverCount_ = 0;
-    int levelStarts_ = 0; // the server's count of level starts the client has seen
+    int levelStarts_ = 0;   // the server's count of level starts the client has seen
+    int levelRestarts_ = 0; // and of map restarts
     int lastLevelTime_ = -1;
     bool dropped_ = false;
     std::string dropReason_;

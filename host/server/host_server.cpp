@@ -1372,6 +1372,7 @@ bool HostServer::restartMap()
     world_.unlinkAll();
     entityTokenPos_ = 0;
     callModule(GAME_INIT, levelTime_, nextLevelSeed(), 1);
+    levelsRestarted_++;
     settleLevel();
     return reconnectAfterStart();
 }

@@ -138,6 +138,7 @@ class HostServer
     // Levels started by a map change (or by the clocks starting afresh), in the life of the
     // server: a client sees a new level when this moves on.
     int levelStarts() const { return levelsStarted_; }
+    int levelRestarts() const { return levelsRestarted_; }
     int frameMsec() const;
     const std::string& mapName() const { return mapName_; }
 
@@ -353,7 +354,8 @@ class HostServer
     int restartState_ = kNoRestartState; // the game state map_restart asked for
 
     bool levelRunning_ = false;
-    int levelsStarted_ = 0; // by the map command, in the life of the server
+    int levelsStarted_ = 0;   // by the map command, in the life of the server
+    int levelsRestarted_ = 0; // by map_restart, in the life of the server
     int moduleDepth_ = 0;
     bool inShutdown_ = false;
     int levelTime_ = 0;

@@ -641,6 +641,55 @@ TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
 
+// how often the client ran `event` on entity `ent` since `consoleMark` (0: an empty ring slot)
+int eventsRun(const std::string& console, size_t consoleMark, int ent, int event)
+{
+    static const std::regex line(R"(ent:\s*(\d+)\s+event:\s*(\d+) )");
+    std::string log = console.substr(consoleMark);
+    int n = 0;
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        n += std::stoi((*it)[1]) == ent && std::stoi((*it)[2]) == event;
+    return n;
+}
+
+// A round's restart between two snapshots: the restarted level's event counters start from 0
+// again, below what the client saw of the last round. Neither the player's own ring nor his
+// team mate's replays a slot of the last round, and the jumps both make right after the
+// restart are seen once each.
+TEST_P(EventFamilyTest, ARestartedRoundPlaysEachNewEventOnceAndNoOldOne)
+{
+    usercmd_t jump = {};
+    jump.upmove = 127;
+    // several events on both rings in the last round
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(frame(jump, jump) && still(40)) << client.errorText();
+    size_t consoleMark = client.consoleText().size();
+
+    server.executeCommand("map_restart 0");
+    ASSERT_TRUE(alive(loop.clientNum()) && alive(mate));
+    // the restarted level's clock is ahead by its settling frames: commands older than its
+    // entry are not run, and no snapshot comes before the client's clock reaches it
+    while (loop.time() + kFrameMsec <= server.levelTime())
+        ASSERT_TRUE(still(1)) << client.errorText();
+    if (GetParam() == kOneLost)
+        loop.dropNextSnapshot();
+    else if (GetParam() == kOneLate)
+        loop.delayNextSnapshot(2);
+    // the team mate jumps in the restarted level's first snapshot; the player in the next
+    // frame, the one in which his client passes to that snapshot
+    usercmd_t none = {};
+    ASSERT_TRUE(frame(none, jump) && frame(jump, none) && still(40)) << client.errorText();
+
+    const std::string& console = client.consoleText();
+    for (int who : {loop.clientNum(), mate})
+    {
+        SCOPED_TRACE(who == mate ? "team mate" : "player");
+        EXPECT_EQ(eventsRun(console, consoleMark, who, 0), 0) << "slots of the last round";
+        EXPECT_EQ(eventsRun(console, consoleMark, who, EV_JUMP), 1) << "jumps";
+    }
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
 std::string networkName(const ::testing::TestParamInfo<Network>& info)
 {
     static const char* const names[] = {"OnTime", "OneLost", "OneLate"};

@@ -18,18 +18,21 @@ int cg_fxflags;
 // Which of a reset entity's ring events are still to play: one that stayed in view
 // (teleported, spawned or revived in place) goes on from the events already played; one
 // new to the view plays its newest event while the server still marks it as fresh (a shard
-// of a breaking prop, spawned with its event), and none of its older ones.
-static int eventsAlreadyPlayed(const centity_t* cent, bool inLastSnapshot)
+// of a breaking prop, spawned with its event), and none of its older ones. A restarted
+// level counts every entity's events from 0 again: all of them are the new level's.
+static int eventsAlreadyPlayed(const centity_t* cent, bool inLastSnapshot, bool levelRestarted)
 {
+    if (levelRestarted)
+        return 0;
     if (inLastSnapshot)
         return cent->previousEventSequence;
     const entityState_t* es = &cent->currentState;
     return es->event ? es->eventSequence - 1 : es->eventSequence;
 }
 
-static void CG_ResetEntity(centity_t* cent, bool inLastSnapshot)
+static void CG_ResetEntity(centity_t* cent, bool inLastSnapshot, bool levelRestarted)
 {
-    cent->previousEventSequence = eventsAlreadyPlayed(cent, inLastSnapshot);
+    cent->previousEventSequence = eventsAlreadyPlayed(cent, inLastSnapshot, levelRestarted);
     cent->previousEvent = 0;
     VectorCopy(cent->currentState.origin, cent->lerpOrigin);
     VectorCopy(cent->currentState.angles, cent->lerpAngles);
@@ -91,7 +94,7 @@ static void CG_SetInitialSnapshot(snapshot_t* snap)
         std::memcpy(&cent->currentState, state, sizeof(entityState_t));
         cent->interpolate = kfalse;
         cent->currentValid = ktrue;
-        CG_ResetEntity(cent, false);
+        CG_ResetEntity(cent, false, false);
         CG_CheckEvents(cent);
     }
     cg_fxflags = 0;
@@ -190,6 +193,12 @@ static snapshot_t* CG_ReadNextSnapshot(void)
     return nullptr;
 }
 
+// the server-count bit flips when the server restarts the level
+static bool levelRestarted(const snapshot_t* older, const snapshot_t* newer)
+{
+    return ((older->snapFlags ^ newer->snapFlags) & SNAPFLAG_SERVERCOUNT) != 0;
+}
+
 static void CG_SetNextSnap(snapshot_t* snap)
 {
     cg.nextSnap = snap;
@@ -205,17 +214,18 @@ static void CG_SetNextSnap(snapshot_t* snap)
             continue;
         centity_t* cent = &cg_entities[num];
         std::memcpy(&cent->nextState, es, sizeof(entityState_t));
-        cent->interpolate =
-            (cent->currentValid && !((es->eFlags ^ cent->currentState.eFlags) & CG_EF_TELEPORT_BIT))
-                ? ktrue
-                : kfalse;
+        // an entity of a restarted level continues none of the last level's
+        cent->interpolate = (cent->currentValid && !levelRestarted(cg.snap, snap) &&
+                             !((es->eFlags ^ cent->currentState.eFlags) & CG_EF_TELEPORT_BIT))
+                                ? ktrue
+                                : kfalse;
     }
 
-    cg.nextFrameTeleport = (((cg.snap->ps.eFlags ^ snap->ps.eFlags) & CG_EF_TELEPORT_BIT) ||
-                            cg.snap->ps.clientNum != snap->ps.clientNum ||
-                            ((cg.snap->snapFlags ^ snap->snapFlags) & SNAPFLAG_SERVERCOUNT))
-                               ? ktrue
-                               : kfalse;
+    cg.nextFrameTeleport =
+        (((cg.snap->ps.eFlags ^ snap->ps.eFlags) & CG_EF_TELEPORT_BIT) ||
+         cg.snap->ps.clientNum != snap->ps.clientNum || levelRestarted(cg.snap, snap))
+            ? ktrue
+            : kfalse;
 
     CG_BuildSolidList();
     if (cg.nextSnap->serverTime < cg.snap->serverTime)
@@ -265,6 +275,7 @@ static void CG_TransitionSnapshot(void)
 
     snapshot_t* oldFrame = cg.snap;
     cg.snap = cg.nextSnap;
+    const bool restarted = levelRestarted(oldFrame, cg.snap);
     if (cg.snap->ps.clientNum == cg.clientNum)
     {
         if (cg.xp < cg.snap->ps.stats[6])
@@ -286,7 +297,7 @@ static void CG_TransitionSnapshot(void)
         std::memcpy(&cent->currentState, &cent->nextState, sizeof(entityState_t));
         cent->currentValid = ktrue;
         if (!cent->interpolate)
-            CG_ResetEntity(cent, inLastSnapshot[num]);
+            CG_ResetEntity(cent, inLastSnapshot[num], restarted);
         cent->interpolate = kfalse;
         CG_CheckEvents(cent);
         if (cg.mvTotalClients >= 1 && CG_mvMergedClientLocate(num))
