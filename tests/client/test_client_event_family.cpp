@@ -731,7 +731,22 @@ struct HitCounts
     int painSounds = 0;  // "*pain..." of the victim's model: no sound of its own here
     int bloodHits = 0;   // EV_BULLET_HIT_FLESH, whoever carries it
     int deaths = 0;      // EV_DEATH1..3 on anyone: one round does not kill
+    int gibs = 0;        // EV_GIB_PLAYER on the victim
+    int gibSounds = 0;   // "sound/player/gib.wav"
+    int obituaries = 0;
+    int streamStops = 0; // EV_STOPSTREAMINGSOUND on the victim
 };
+
+// an administration module: "gib <client>" gibs a living player
+const char* const kGibModule = R"(nd.RegisterModname("gib")
+function nd_ConsoleCommand(word)
+    if word ~= "gib" then
+        return 0
+    end
+    nd.G_AdminGib(tonumber(nd.trap_Argv(1)))
+    return 1
+end
+)";
 
 const int kVoiceChannel = 3; // the channel of a player's pain and death cries
 const int kBodyMiddle = 33;  // the middle of a standing player's body box, above his origin
@@ -757,6 +772,9 @@ class EventFamilyHitTest : public EventFamilyTest
             return false;
         server.beginClient(foe);
         server.clientCommand(foe, "team b");
+        // the administration module is loaded with the new round
+        writeFamilyFile(home + "/assets/gib.lua", kGibModule);
+        server.cvars().set("lua_modules", "gib.lua", HOST_SET_CONSOLE);
         // one who joins a running round waits for the next: a new round at once
         server.executeCommand("map_restart 0");
         while (loop.time() + kFrameMsec <= server.levelTime())
@@ -832,6 +850,9 @@ class EventFamilyHitTest : public EventFamilyTest
             int ent = std::stoi((*it)[1]), event = std::stoi((*it)[2]);
             c.bloodHits += event == EV_BULLET_HIT_FLESH;
             c.deaths += event >= EV_DEATH1 && event <= EV_DEATH3;
+            c.obituaries += event == EV_OBITUARY;
+            c.gibs += ent == victim && event == EV_GIB_PLAYER;
+            c.streamStops += ent == victim && event == EV_STOPSTREAMINGSOUND;
             c.pains += ent == victim && event == EV_PAIN;
             c.fireEvents +=
                 ent == shooter && (event == EV_FIRE_WEAPON || event == EV_FIRE_WEAPONB ||
@@ -843,6 +864,7 @@ class EventFamilyHitTest : public EventFamilyTest
             const std::string name = client.soundName(sound.sfx);
             c.painSounds +=
                 sound.entityNum == victim && sound.channel == kVoiceChannel && sound.sfx == 0;
+            c.gibSounds += name == "sound/player/gib.wav";
             c.flashSounds += name.rfind("sound/weapons/", 0) == 0 && name.size() > 9 &&
                              name.compare(name.size() - 9, 9, "/fire.wav") == 0;
         }
@@ -850,7 +872,7 @@ class EventFamilyHitTest : public EventFamilyTest
     }
 };
 
-TEST_P(EventFamilyHitTest, EachHitIsSeenAndHeardOnceByShooterVictimAndWatcher)
+TEST_P(EventFamilyHitTest, EachHitAndGibIsSeenAndHeardOnceByAllWhoMeetIt)
 {
     ASSERT_TRUE(enemyJoins()) << client.errorText();
     for (const HitRow& row : kHitRows)
@@ -869,8 +891,37 @@ TEST_P(EventFamilyHitTest, EachHitIsSeenAndHeardOnceByShooterVictimAndWatcher)
         EXPECT_EQ(seen.painSounds, 1) << "pain sounds";
         EXPECT_EQ(seen.bloodHits, 1) << "blood hits";
         EXPECT_EQ(seen.deaths, 0) << "deaths";
+        EXPECT_EQ(seen.obituaries, 0) << "obituaries";
         // the next row's pain sound is not held back by this one's
         ASSERT_TRUE(still(40)) << client.errorText();
+    }
+    // Gibs, the team mate's and then the player's own, by the administration's command: the
+    // victim's death with health far below the corpse's least, so no death cry but one gib
+    // event and its one sound, one obituary; the player himself gets only the last of the
+    // server's events of one frame (the gib), a watcher all (the streaming sound stopped too)
+    for (bool own : {false, true})
+    {
+        SCOPED_TRACE(own ? "own gib" : "team mate's gib");
+        if (!own)
+        {
+            ASSERT_TRUE(bothAlive()) << client.errorText();
+        }
+        int victim = own ? loop.clientNum() : mate;
+        size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+        server.executeCommand("gib " + std::to_string(victim));
+        if (GetParam() == kOneLost)
+            loop.dropNextSnapshot();
+        else if (GetParam() == kOneLate)
+            loop.delayNextSnapshot(2);
+        ASSERT_TRUE(still(40)) << client.errorText();
+        ASSERT_LE(server.playerState(victim)->stats[STAT_HEALTH], 0) << "not gibbed";
+        HitCounts seen = countHit(-1, victim, consoleMark, soundMark);
+        EXPECT_EQ(seen.gibs, 1) << "gib events";
+        EXPECT_EQ(seen.gibSounds, 1) << "gib sounds";
+        EXPECT_EQ(seen.obituaries, 1) << "obituaries";
+        EXPECT_EQ(seen.deaths, 0) << "death cries";
+        EXPECT_EQ(seen.streamStops, own ? 0 : 1) << "streaming sounds stopped";
+        EXPECT_EQ(seen.pains, 0) << "pain events";
     }
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
