@@ -4,6 +4,7 @@
 // sounds it starts are counted per action and compared with what the action makes once.
 #include "client_fixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -335,6 +336,12 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
         usercmd_t cmd = mates;
         cmd.serverTime = loop.time() + kFrameMsec;
         server.clientThink(mate, cmd);
+        if (foe >= 0)
+        {
+            usercmd_t foes = foeCmd;
+            foes.serverTime = cmd.serverTime;
+            server.clientThink(foe, foes);
+        }
         return loop.frame(kFrameMsec, mine);
     }
     bool still(int count)
@@ -585,6 +592,8 @@ class EventFamilyTest : public ::testing::TestWithParam<Network>
     HostClientGame client;
     HostLoopback loop{server, client};
     int mate = -1;
+    int foe = -1;          // an enemy, driven as the team mate is, where a row needs one
+    usercmd_t foeCmd = {}; // his command of each frame
 };
 
 void expectCounts(const Counts& seen, const Counts& expected)
@@ -695,6 +704,230 @@ std::string networkName(const ::testing::TestParamInfo<Network>& info)
     static const char* const names[] = {"OnTime", "OneLost", "OneLate"};
     return names[info.param];
 }
+
+// Hits: an enemy on the other side shot by the player, and shooting the player and his team
+// mate. One body round from a standing shooter: the victim's one pain event, one pain sound
+// (the victim's own client plays it from his health's drop, the others from his entity's
+// event), one blood hit seen by all, and the shot's own fire event and fire sound once.
+struct HitRow
+{
+    bool playerShoots; // else the enemy shoots
+    bool atThePlayer;  // the enemy's target: the player, else his team mate
+    const char* what;
+};
+
+const HitRow kHitRows[] = {
+    {true, false, "own hit on the enemy"},
+    {false, true, "enemy's hit on the player"},
+    {false, false, "enemy's hit on the team mate"},
+};
+
+// what the client started for one hit
+struct HitCounts
+{
+    int fireEvents = 0;  // on the shooter
+    int flashSounds = 0; // the weapon's own fire sound
+    int pains = 0;       // EV_PAIN on the victim
+    int painSounds = 0;  // "*pain..." of the victim's model: no sound of its own here
+    int bloodHits = 0;   // EV_BULLET_HIT_FLESH, whoever carries it
+    int deaths = 0;      // EV_DEATH1..3 on anyone: one round does not kill
+    int gibs = 0;        // EV_GIB_PLAYER on the victim
+    int gibSounds = 0;   // "sound/player/gib.wav"
+    int obituaries = 0;
+    int streamStops = 0; // EV_STOPSTREAMINGSOUND on the victim
+};
+
+// an administration module: "gib <client>" gibs a living player
+const char* const kGibModule = R"(nd.RegisterModname("gib")
+function nd_ConsoleCommand(word)
+    if word ~= "gib" then
+        return 0
+    end
+    nd.G_AdminGib(tonumber(nd.trap_Argv(1)))
+    return 1
+end
+)";
+
+const int kVoiceChannel = 3; // the channel of a player's pain and death cries
+const int kBodyMiddle = 33;  // the middle of a standing player's body box, above his origin
+const int kSpawnProtectionFrames = 200; // past a spawn's 3 s of protection
+
+class EventFamilyHitTest : public EventFamilyTest
+{
+  protected:
+    bool enemyAlive()
+    {
+        const playerState_t* ps = server.playerState(foe);
+        return ps && ps->pm_type == PM_NORMAL && ps->stats[STAT_HEALTH] > 0 &&
+               ps->persistant[PERS_TEAM] == 2;
+    }
+    // the enemy joins the other side, steps to a spot west of both, and is left past
+    // everyone's spawn protection
+    bool enemyJoins()
+    {
+        std::string refusal;
+        foe = server.connectClient("\\name\\Foe\\rate\\25000\\snaps\\20", false, refusal,
+                                   "10.0.0.3:27960");
+        if (foe < 0)
+            return false;
+        server.beginClient(foe);
+        server.clientCommand(foe, "team b");
+        // the administration module is loaded with the new round
+        writeFamilyFile(home + "/assets/gib.lua", kGibModule);
+        server.cvars().set("lua_modules", "gib.lua", HOST_SET_CONSOLE);
+        // one who joins a running round waits for the next: a new round at once
+        server.executeCommand("map_restart 0");
+        while (loop.time() + kFrameMsec <= server.levelTime())
+            if (!still(1))
+                return false;
+        for (int i = 0; i < 100 && !(enemyAlive() && alive(mate) && alive(loop.clientNum())); i++)
+            if (!still(1))
+                return false;
+        server.clientCommand(foe, "setviewpos -600 100 29 0");
+        return still(kSpawnProtectionFrames);
+    }
+
+    // a command of `shooter` aimed at the middle of `target`'s body
+    usercmd_t aimedAt(int shooter, int target)
+    {
+        const playerState_t* from = server.playerState(shooter);
+        const playerState_t* to = server.playerState(target);
+        usercmd_t cmd = {};
+        if (!from || !to)
+            return cmd;
+        cmd.weapon = (byte)from->weapon;
+        float dx = to->origin[0] - from->origin[0], dy = to->origin[1] - from->origin[1];
+        float drop = (float)from->viewheight - (float)kBodyMiddle;
+        float yaw = std::atan2(dy, dx) * 180.0f / (float)M_PI;
+        float pitch = std::atan2(drop, std::sqrt(dx * dx + dy * dy)) * 180.0f / (float)M_PI;
+        cmd.angles[PITCH] = (short)(ANGLE2SHORT(pitch) - from->delta_angles[PITCH]);
+        cmd.angles[YAW] = (short)(ANGLE2SHORT(yaw) - from->delta_angles[YAW]);
+        return cmd;
+    }
+
+    // one frame with the shooter's command, the others idle
+    bool shooterFrame(bool playerShoots, const usercmd_t& cmd)
+    {
+        usercmd_t none = {};
+        none.weapon = kSpawnWeapon;
+        if (playerShoots)
+            return frame(cmd, none);
+        foeCmd = cmd;
+        return frame(none, none);
+    }
+
+    // aimed for a moment, one pull of the trigger, the network's mishap on the next snapshot
+    bool hit(const HitRow& row)
+    {
+        int shooter = row.playerShoots ? loop.clientNum() : foe;
+        int target = row.playerShoots ? foe : row.atThePlayer ? loop.clientNum() : mate;
+        usercmd_t aimed = aimedAt(shooter, target);
+        for (int i = 0; i < 20; i++)
+            if (!shooterFrame(row.playerShoots, aimed))
+                return false;
+        usercmd_t pressed = aimed;
+        pressed.buttons = BUTTON_ATTACK;
+        if (GetParam() == kOneLost)
+            loop.dropNextSnapshot();
+        else if (GetParam() == kOneLate)
+            loop.delayNextSnapshot(2);
+        if (!shooterFrame(row.playerShoots, pressed))
+            return false;
+        for (int i = 0; i < 40; i++)
+            if (!shooterFrame(row.playerShoots, aimed))
+                return false;
+        foeCmd = usercmd_t{};
+        return true;
+    }
+
+    HitCounts countHit(int shooter, int victim, size_t consoleMark, size_t soundMark)
+    {
+        HitCounts c;
+        static const std::regex line(R"(ent:\s*(\d+)\s+event:\s*(\d+) )");
+        std::string log = client.consoleText().substr(consoleMark);
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        {
+            int ent = std::stoi((*it)[1]), event = std::stoi((*it)[2]);
+            c.bloodHits += event == EV_BULLET_HIT_FLESH;
+            c.deaths += event >= EV_DEATH1 && event <= EV_DEATH3;
+            c.obituaries += event == EV_OBITUARY;
+            c.gibs += ent == victim && event == EV_GIB_PLAYER;
+            c.streamStops += ent == victim && event == EV_STOPSTREAMINGSOUND;
+            c.pains += ent == victim && event == EV_PAIN;
+            c.fireEvents +=
+                ent == shooter && (event == EV_FIRE_WEAPON || event == EV_FIRE_WEAPONB ||
+                                   event == EV_FIRE_WEAPON_LASTSHOT);
+        }
+        for (size_t i = soundMark; i < client.sounds().size(); i++)
+        {
+            const HostSoundCall& sound = client.sounds()[i];
+            const std::string name = client.soundName(sound.sfx);
+            c.painSounds +=
+                sound.entityNum == victim && sound.channel == kVoiceChannel && sound.sfx == 0;
+            c.gibSounds += name == "sound/player/gib.wav";
+            c.flashSounds += name.rfind("sound/weapons/", 0) == 0 && name.size() > 9 &&
+                             name.compare(name.size() - 9, 9, "/fire.wav") == 0;
+        }
+        return c;
+    }
+};
+
+TEST_P(EventFamilyHitTest, EachHitAndGibIsSeenAndHeardOnceByAllWhoMeetIt)
+{
+    ASSERT_TRUE(enemyJoins()) << client.errorText();
+    for (const HitRow& row : kHitRows)
+    {
+        SCOPED_TRACE(row.what);
+        int shooter = row.playerShoots ? loop.clientNum() : foe;
+        int victim = row.playerShoots ? foe : row.atThePlayer ? loop.clientNum() : mate;
+        int healthBefore = server.playerState(victim)->stats[STAT_HEALTH];
+        size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+        ASSERT_TRUE(hit(row)) << client.errorText();
+        ASSERT_LT(server.playerState(victim)->stats[STAT_HEALTH], healthBefore) << "missed";
+        HitCounts seen = countHit(shooter, victim, consoleMark, soundMark);
+        EXPECT_EQ(seen.fireEvents, 1) << "fire events";
+        EXPECT_EQ(seen.flashSounds, 1) << "weapon fire sounds";
+        EXPECT_EQ(seen.pains, 1) << "pain events";
+        EXPECT_EQ(seen.painSounds, 1) << "pain sounds";
+        EXPECT_EQ(seen.bloodHits, 1) << "blood hits";
+        EXPECT_EQ(seen.deaths, 0) << "deaths";
+        EXPECT_EQ(seen.obituaries, 0) << "obituaries";
+        // the next row's pain sound is not held back by this one's
+        ASSERT_TRUE(still(40)) << client.errorText();
+    }
+    // Gibs, the team mate's and then the player's own, by the administration's command: the
+    // victim's death with health far below the corpse's least, so no death cry but one gib
+    // event and its one sound, one obituary; the player himself gets only the last of the
+    // server's events of one frame (the gib), a watcher all (the streaming sound stopped too)
+    for (bool own : {false, true})
+    {
+        SCOPED_TRACE(own ? "own gib" : "team mate's gib");
+        if (!own)
+        {
+            ASSERT_TRUE(bothAlive()) << client.errorText();
+        }
+        int victim = own ? loop.clientNum() : mate;
+        size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+        server.executeCommand("gib " + std::to_string(victim));
+        if (GetParam() == kOneLost)
+            loop.dropNextSnapshot();
+        else if (GetParam() == kOneLate)
+            loop.delayNextSnapshot(2);
+        ASSERT_TRUE(still(40)) << client.errorText();
+        ASSERT_LE(server.playerState(victim)->stats[STAT_HEALTH], 0) << "not gibbed";
+        HitCounts seen = countHit(-1, victim, consoleMark, soundMark);
+        EXPECT_EQ(seen.gibs, 1) << "gib events";
+        EXPECT_EQ(seen.gibSounds, 1) << "gib sounds";
+        EXPECT_EQ(seen.obituaries, 1) << "obituaries";
+        EXPECT_EQ(seen.deaths, 0) << "death cries";
+        EXPECT_EQ(seen.streamStops, own ? 0 : 1) << "streaming sounds stopped";
+        EXPECT_EQ(seen.pains, 0) << "pain events";
+    }
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyHitTest,
+                         ::testing::Values(kOnTime, kOneLost, kOneLate), networkName);
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyTest, ::testing::Values(kOnTime, kOneLost, kOneLate),
                          networkName);
