@@ -712,6 +712,7 @@ enum WorldAction
 {
     kOpenDoor,  // into the door's touch volume for half a second, then back to his spot
     kBreakWood, // one shot at the breakable from a few steps west of it
+    kDynamite,  // dynamite dropped 800 units east of the spots, left to its fuse from there
 };
 
 // what the client started for one thing the map does
@@ -726,6 +727,11 @@ struct WorldCounts
     int otherDoorSounds = 0; // the locked and quiet variants
     int explodes = 0;        // EV_EXPLODE, whoever carries it
     int breakSounds = 0;     // "sound/world/boardbreak.wav" started
+    int fireEvents = 0;      // the actor's EV_FIRE_WEAPON and its last-shot form
+    int missileBlasts = 0;   // EV_MISSILE_MISS, whoever carries it
+    int shakes = 0;          // EV_SHAKE
+    int dynamiteSounds = 0;  // "sound/weapons/dynamite/dynamite_expl.wav" started
+    int farDynamite = 0;     // its far variant
 };
 
 struct WorldRow
@@ -752,15 +758,35 @@ WorldCounts doorOpenAndClose()
     return c;
 }
 
-// The shot breaks the brush: one explosion event, which plays the material's break sound once
-// (no noise of its own given: one of the wood row's one variant).
+// The shot (one fire event) breaks the brush: one explosion event, which plays the material's break
+// sound once (no noise of its own given: one of the wood row's one variant).
 WorldCounts breakWood()
 {
     WorldCounts c;
+    c.fireEvents = 1;
     c.explodes = 1;
     c.breakSounds = 1;
     return c;
 }
+
+// The dynamite is dropped at the planter's feet with one fire event (the last of his
+// dynamite: the last-shot form); its bounces to rest depend on the ground and are not
+// counted, and its 45 s fuse shows no
+// sound (its weapon media give it no missile sound). It then goes off once: one explosion
+// event, which plays the dynamite blast once (the far one only beyond 1200 units, and both
+// players stand about 800 away, out of its 400 units of splash), and one broadcast shake.
+WorldCounts dynamite()
+{
+    WorldCounts c;
+    c.fireEvents = 1;
+    c.missileBlasts = 1;
+    c.shakes = 1;
+    c.dynamiteSounds = 1;
+    return c;
+}
+
+const int kDynamiteWeapon = 15;
+const int kFuseMsec = 45000;
 
 const WorldRow kWorldRows[] = {
     {kSelf, kOpenDoor, doorOpenAndClose(), "door opened by the player"},
@@ -769,6 +795,7 @@ const WorldRow kWorldRows[] = {
     // may ride in one snapshot only, and when that one is lost the client never sees the
     // break (a known fault of the server side, not counted here)
     {kWatched, kBreakWood, breakWood(), "breakable shot by the team mate", false},
+    {kWatched, kDynamite, dynamite(), "team mate's dynamite"},
 };
 
 class EventFamilyWorldTest : public EventFamilyTest
@@ -801,6 +828,24 @@ class EventFamilyWorldTest : public EventFamilyTest
             loop.delayNextSnapshot(2);
     }
 
+    // coarse frames of a whole server frame each, for the long waits
+    bool coarseFrames(int count)
+    {
+        usercmd_t none = {};
+        none.weapon = held;
+        const int step = server.frameMsec();
+        for (int i = 0; i < count; i++)
+        {
+            usercmd_t cmd = none;
+            cmd.serverTime = loop.time() + step;
+            server.clientThink(mate, cmd);
+            if (!loop.frame(step, none))
+                return false;
+            frameEnds.push_back(client.sounds().size());
+        }
+        return true;
+    }
+
     bool act(const WorldRow& row)
     {
         usercmd_t idle = {};
@@ -823,6 +868,30 @@ class EventFamilyWorldTest : public EventFamilyTest
             mishap();
             return worldFrames(row.actor, shot, 1) && worldFrames(row.actor, idle, 40) &&
                    teleport(row.actor, "-400", home) && worldFrames(row.actor, idle, 20);
+        }
+        case kDynamite:
+        {
+            held = kDynamiteWeapon;
+            idle.weapon = held;
+            server.clientCommand(mate, "give all");
+            teleport(row.actor, "400", home);
+            if (!worldFrames(row.actor, idle, 60))
+                return false;
+            usercmd_t plant = idle;
+            plant.buttons = BUTTON_ATTACK;
+            const int planted = server.levelTime();
+            mishap();
+            if (!worldFrames(row.actor, plant, 1) || !worldFrames(row.actor, idle, 20) ||
+                !teleport(row.actor, "-400", home))
+                return false;
+            // the blast's frame is the one after the last whole frame before the fuse ends
+            while (server.levelTime() < planted + kFuseMsec - server.frameMsec())
+                if (!coarseFrames(1))
+                    return false;
+            mishap();
+            bool ok = worldFrames(row.actor, idle, 40);
+            held = 0;
+            return ok;
         }
         }
         return false;
@@ -849,13 +918,21 @@ class EventFamilyWorldTest : public EventFamilyTest
         return runs;
     }
 
-    WorldCounts count(size_t consoleMark, size_t firstFrame)
+    WorldCounts count(int actorNum, size_t consoleMark, size_t firstFrame)
     {
         WorldCounts c;
         static const std::regex line(R"(ent:\s*(\d+)\s+event:\s*(\d+) )");
         std::string log = client.consoleText().substr(consoleMark);
         for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
-            c.explodes += std::stoi((*it)[2]) == EV_EXPLODE;
+        {
+            int ent = std::stoi((*it)[1]), event = std::stoi((*it)[2]);
+            c.explodes += event == EV_EXPLODE;
+            c.fireEvents +=
+                ent == actorNum && (event == EV_FIRE_WEAPON || event == EV_FIRE_WEAPONB ||
+                                    event == EV_FIRE_WEAPON_LASTSHOT);
+            c.missileBlasts += event == EV_MISSILE_MISS;
+            c.shakes += event == EV_SHAKE;
+        }
         const std::string door = "sound/movers/doors/door1_";
         for (size_t i = frameEnds[firstFrame]; i < client.sounds().size(); i++)
         {
@@ -864,6 +941,8 @@ class EventFamilyWorldTest : public EventFamilyTest
                 continue;
             const std::string name = client.soundName(call.sfx);
             c.breakSounds += name == "sound/world/boardbreak.wav";
+            c.dynamiteSounds += name == "sound/weapons/dynamite/dynamite_expl.wav";
+            c.farDynamite += name == "sound/weapons/dynamite/dynamite_expl_far.wav";
             if (name.rfind(door, 0) != 0)
                 continue;
             std::string which = name.substr(door.size());
@@ -880,6 +959,7 @@ class EventFamilyWorldTest : public EventFamilyTest
     }
 
     std::vector<size_t> frameEnds;
+    byte held = 0; // the weapon the actor holds through the row
 };
 
 TEST_P(EventFamilyWorldTest, EachThingOfTheMapIsSeenAndHeardOnce)
@@ -897,7 +977,8 @@ TEST_P(EventFamilyWorldTest, EachThingOfTheMapIsSeenAndHeardOnce)
         frameEnds.push_back(client.sounds().size());
         size_t firstFrame = frameEnds.size() - 1;
         ASSERT_TRUE(act(row)) << client.errorText();
-        WorldCounts seen = count(consoleMark, firstFrame);
+        WorldCounts seen =
+            count(row.actor == kSelf ? loop.clientNum() : mate, consoleMark, firstFrame);
         const WorldCounts& expected = row.expected;
         EXPECT_EQ(seen.doorOpens, expected.doorOpens) << "door opening starts";
         EXPECT_EQ(seen.doorOpened, expected.doorOpened) << "door opening ends";
@@ -908,6 +989,11 @@ TEST_P(EventFamilyWorldTest, EachThingOfTheMapIsSeenAndHeardOnce)
         EXPECT_EQ(seen.otherDoorSounds, expected.otherDoorSounds) << "other door sounds";
         EXPECT_EQ(seen.explodes, expected.explodes) << "explosions of breakables";
         EXPECT_EQ(seen.breakSounds, expected.breakSounds) << "break sounds";
+        EXPECT_EQ(seen.fireEvents, expected.fireEvents) << "fire events";
+        EXPECT_EQ(seen.missileBlasts, expected.missileBlasts) << "explosions of missiles";
+        EXPECT_EQ(seen.shakes, expected.shakes) << "shakes";
+        EXPECT_EQ(seen.dynamiteSounds, expected.dynamiteSounds) << "dynamite blasts heard";
+        EXPECT_EQ(seen.farDynamite, expected.farDynamite) << "far dynamite blasts heard";
     }
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
