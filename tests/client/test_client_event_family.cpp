@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "bg_public.h"
 #include "bg_pmove_weapon.h"
@@ -20,7 +22,8 @@ namespace eventfamily
 {
 
 // a floor under an open sky, two spots side by side facing east, a health cabinet's volume a
-// few steps ahead of them (one touch fills a player up), the intermission point
+// few steps ahead of them (one touch fills a player up), the intermission point; far east a
+// door of sound type 1 that rises when touched and a wooden breakable of 1 health
 const char* const kFamilyMap = R"(
 {
 "classname" "worldspawn"
@@ -45,6 +48,19 @@ box ( -370 -400 0 ) ( -150 600 96 )
 {
 "classname" "info_player_intermission"
 "origin" "0 0 200"
+}
+{
+"classname" "func_door"
+"type" "1"
+"angle" "-1"
+"spawnflags" "8"
+box ( 1000 -1100 0 ) ( 1016 -1000 120 )
+}
+{
+"classname" "func_explosive"
+"health" "1"
+"type" "wood"
+box ( 1000 600 0 ) ( 1016 700 96 )
 }
 )";
 
@@ -699,6 +715,298 @@ TEST_P(EventFamilyTest, ARestartedRoundPlaysEachNewEventOnceAndNoOldOne)
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
 
+// The map's own things a player meets: their sounds and effects belong to the thing, so the
+// player who sets them off and his team mate beside him count the same.
+enum WorldAction
+{
+    kOpenDoor,  // into the door's touch volume for half a second, then back to his spot
+    kBreakWood, // one shot at the breakable from a few steps west of it
+    kDynamite,  // dynamite dropped 800 units east of the spots, left to its fuse from there
+};
+
+// what the client started for one thing the map does
+struct WorldCounts
+{
+    int doorOpens = 0;       // "door1_open.wav": the start of the opening
+    int doorOpened = 0;      // "door1_endo.wav": the end of the opening
+    int doorCloses = 0;      // "door1_close.wav": the start of the closing
+    int doorClosed = 0;      // "door1_endc.wav": the end of the closing
+    int openingLoops = 0;    // runs of client frames looping "door1_loopo.wav"
+    int closingLoops = 0;    // runs of client frames looping "door1_loopc.wav"
+    int otherDoorSounds = 0; // the locked and quiet variants
+    int explodes = 0;        // EV_EXPLODE, whoever carries it
+    int breakSounds = 0;     // "sound/world/boardbreak.wav" started
+    int fireEvents = 0;      // the actor's EV_FIRE_WEAPON and its last-shot form
+    int missileBlasts = 0;   // EV_MISSILE_MISS, whoever carries it
+    int shakes = 0;          // EV_SHAKE
+    int dynamiteSounds = 0;  // "sound/weapons/dynamite/dynamite_expl.wav" started
+    int farDynamite = 0;     // its far variant
+};
+
+struct WorldRow
+{
+    Actor actor;
+    WorldAction action;
+    WorldCounts expected;
+    const char* what;
+    bool countedWhenLost = true; // false: left out under a lost snapshot (see the row)
+};
+
+// A touch opens the closed door: its start sound, its opening loop, and at the top its end
+// sound. The toucher gone, it waits its 2 s and closes: start, closing loop, end. The door
+// moves 120 - 8 units at 400 units a second, long enough for a loop of several frames.
+WorldCounts doorOpenAndClose()
+{
+    WorldCounts c;
+    c.doorOpens = 1;
+    c.doorOpened = 1;
+    c.doorCloses = 1;
+    c.doorClosed = 1;
+    c.openingLoops = 1;
+    c.closingLoops = 1;
+    return c;
+}
+
+// The shot (one fire event) breaks the brush: one explosion event, which plays the material's break
+// sound once (no noise of its own given: one of the wood row's one variant).
+WorldCounts breakWood()
+{
+    WorldCounts c;
+    c.fireEvents = 1;
+    c.explodes = 1;
+    c.breakSounds = 1;
+    return c;
+}
+
+// The dynamite is dropped at the planter's feet with one fire event (the last of his
+// dynamite: the last-shot form); its bounces to rest depend on the ground and are not
+// counted, and its 45 s fuse shows no
+// sound (its weapon media give it no missile sound). It then goes off once: one explosion
+// event, which plays the dynamite blast once (the far one only beyond 1200 units, and both
+// players stand about 800 away, out of its 400 units of splash), and one broadcast shake.
+WorldCounts dynamite()
+{
+    WorldCounts c;
+    c.fireEvents = 1;
+    c.missileBlasts = 1;
+    c.shakes = 1;
+    c.dynamiteSounds = 1;
+    return c;
+}
+
+const int kDynamiteWeapon = 15;
+const int kFuseMsec = 45000;
+
+const WorldRow kWorldRows[] = {
+    {kSelf, kOpenDoor, doorOpenAndClose(), "door opened by the player"},
+    {kWatched, kOpenDoor, doorOpenAndClose(), "door opened by the team mate"},
+    // the broken brush is freed 100 ms after it breaks: with 50 ms server frames its event
+    // may ride in one snapshot only, and when that one is lost the client never sees the
+    // break (a known fault of the server side, not counted here)
+    {kWatched, kBreakWood, breakWood(), "breakable shot by the team mate", false},
+    {kWatched, kDynamite, dynamite(), "team mate's dynamite"},
+};
+
+class EventFamilyWorldTest : public EventFamilyTest
+{
+  protected:
+    // frames of the actor's command, each client frame's end in the sound log kept
+    bool worldFrames(Actor actor, const usercmd_t& cmd, int count)
+    {
+        for (int i = 0; i < count; i++)
+        {
+            if (!actorFrame(actor, cmd))
+                return false;
+            frameEnds.push_back(client.sounds().size());
+        }
+        return true;
+    }
+
+    bool teleport(Actor actor, const char* x, const char* y)
+    {
+        int who = actor == kSelf ? loop.clientNum() : mate;
+        server.clientCommand(who, std::string("setviewpos ") + x + " " + y + " 24 0");
+        return true;
+    }
+
+    void mishap()
+    {
+        if (GetParam() == kOneLost)
+            loop.dropNextSnapshot();
+        else if (GetParam() == kOneLate)
+            loop.delayNextSnapshot(2);
+    }
+
+    // coarse frames of a whole server frame each, for the long waits
+    bool coarseFrames(int count)
+    {
+        usercmd_t none = {};
+        none.weapon = held;
+        const int step = server.frameMsec();
+        for (int i = 0; i < count; i++)
+        {
+            usercmd_t cmd = none;
+            cmd.serverTime = loop.time() + step;
+            server.clientThink(mate, cmd);
+            if (!loop.frame(step, none))
+                return false;
+            frameEnds.push_back(client.sounds().size());
+        }
+        return true;
+    }
+
+    bool act(const WorldRow& row)
+    {
+        usercmd_t idle = {};
+        const char* home = row.actor == kSelf ? "0" : "200";
+        switch (row.action)
+        {
+        case kOpenDoor:
+            teleport(row.actor, "950", "-1050");
+            mishap();
+            // the door waits 2 s after the last touch and closes in under 0.3 s
+            return worldFrames(row.actor, idle, 25) && teleport(row.actor, "-400", home) &&
+                   worldFrames(row.actor, idle, 160);
+        case kBreakWood:
+        {
+            teleport(row.actor, "900", "650");
+            if (!worldFrames(row.actor, idle, 20))
+                return false;
+            usercmd_t shot = {};
+            shot.buttons = BUTTON_ATTACK;
+            mishap();
+            return worldFrames(row.actor, shot, 1) && worldFrames(row.actor, idle, 40) &&
+                   teleport(row.actor, "-400", home) && worldFrames(row.actor, idle, 20);
+        }
+        case kDynamite:
+        {
+            held = kDynamiteWeapon;
+            idle.weapon = held;
+            server.clientCommand(mate, "give all");
+            teleport(row.actor, "400", home);
+            if (!worldFrames(row.actor, idle, 60))
+                return false;
+            usercmd_t plant = idle;
+            plant.buttons = BUTTON_ATTACK;
+            const int planted = server.levelTime();
+            mishap();
+            if (!worldFrames(row.actor, plant, 1) || !worldFrames(row.actor, idle, 20) ||
+                !teleport(row.actor, "-400", home))
+                return false;
+            // the blast's frame is the one after the last whole frame before the fuse ends
+            while (server.levelTime() < planted + kFuseMsec - server.frameMsec())
+                if (!coarseFrames(1))
+                    return false;
+            mishap();
+            bool ok = worldFrames(row.actor, idle, 40);
+            held = 0;
+            return ok;
+        }
+        }
+        return false;
+    }
+
+    // runs of client frames since `first` in which the client loops `name`
+    int loopRuns(size_t first, const std::string& name)
+    {
+        int runs = 0;
+        bool before = false;
+        for (size_t f = first + 1; f < frameEnds.size(); f++)
+        {
+            bool now = false;
+            for (size_t i = frameEnds[f - 1]; i < frameEnds[f]; i++)
+            {
+                const HostSoundCall& call = client.sounds()[i];
+                now = now || ((call.number == CG_S_ADDLOOPINGSOUND ||
+                               call.number == CG_S_ADDREALLOOPINGSOUND) &&
+                              client.soundName(call.sfx) == name);
+            }
+            runs += now && !before;
+            before = now;
+        }
+        return runs;
+    }
+
+    WorldCounts count(int actorNum, size_t consoleMark, size_t firstFrame)
+    {
+        WorldCounts c;
+        static const std::regex line(R"(ent:\s*(\d+)\s+event:\s*(\d+) )");
+        std::string log = client.consoleText().substr(consoleMark);
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        {
+            int ent = std::stoi((*it)[1]), event = std::stoi((*it)[2]);
+            c.explodes += event == EV_EXPLODE;
+            c.fireEvents +=
+                ent == actorNum && (event == EV_FIRE_WEAPON || event == EV_FIRE_WEAPONB ||
+                                    event == EV_FIRE_WEAPON_LASTSHOT);
+            c.missileBlasts += event == EV_MISSILE_MISS;
+            c.shakes += event == EV_SHAKE;
+        }
+        const std::string door = "sound/movers/doors/door1_";
+        for (size_t i = frameEnds[firstFrame]; i < client.sounds().size(); i++)
+        {
+            const HostSoundCall& call = client.sounds()[i];
+            if (call.number == CG_S_ADDLOOPINGSOUND || call.number == CG_S_ADDREALLOOPINGSOUND)
+                continue;
+            const std::string name = client.soundName(call.sfx);
+            c.breakSounds += name == "sound/world/boardbreak.wav";
+            c.dynamiteSounds += name == "sound/weapons/dynamite/dynamite_expl.wav";
+            c.farDynamite += name == "sound/weapons/dynamite/dynamite_expl_far.wav";
+            if (name.rfind(door, 0) != 0)
+                continue;
+            std::string which = name.substr(door.size());
+            c.doorOpens += which == "open.wav";
+            c.doorOpened += which == "endo.wav";
+            c.doorCloses += which == "close.wav";
+            c.doorClosed += which == "endc.wav";
+            c.otherDoorSounds += which != "open.wav" && which != "endo.wav" &&
+                                 which != "close.wav" && which != "endc.wav";
+        }
+        c.openingLoops = loopRuns(firstFrame, door + "loopo.wav");
+        c.closingLoops = loopRuns(firstFrame, door + "loopc.wav");
+        return c;
+    }
+
+    std::vector<size_t> frameEnds;
+    byte held = 0; // the weapon the actor holds through the row
+};
+
+TEST_P(EventFamilyWorldTest, EachThingOfTheMapIsSeenAndHeardOnce)
+{
+    // a mover used in the level's first 4 s starts silently
+    while (server.levelTime() <= 4000)
+        ASSERT_TRUE(still(1)) << client.errorText();
+    for (const WorldRow& row : kWorldRows)
+    {
+        if (GetParam() == kOneLost && !row.countedWhenLost)
+            continue;
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(bothAlive()) << client.errorText();
+        size_t consoleMark = client.consoleText().size();
+        frameEnds.push_back(client.sounds().size());
+        size_t firstFrame = frameEnds.size() - 1;
+        ASSERT_TRUE(act(row)) << client.errorText();
+        WorldCounts seen =
+            count(row.actor == kSelf ? loop.clientNum() : mate, consoleMark, firstFrame);
+        const WorldCounts& expected = row.expected;
+        EXPECT_EQ(seen.doorOpens, expected.doorOpens) << "door opening starts";
+        EXPECT_EQ(seen.doorOpened, expected.doorOpened) << "door opening ends";
+        EXPECT_EQ(seen.doorCloses, expected.doorCloses) << "door closing starts";
+        EXPECT_EQ(seen.doorClosed, expected.doorClosed) << "door closing ends";
+        EXPECT_EQ(seen.openingLoops, expected.openingLoops) << "door opening loops";
+        EXPECT_EQ(seen.closingLoops, expected.closingLoops) << "door closing loops";
+        EXPECT_EQ(seen.otherDoorSounds, expected.otherDoorSounds) << "other door sounds";
+        EXPECT_EQ(seen.explodes, expected.explodes) << "explosions of breakables";
+        EXPECT_EQ(seen.breakSounds, expected.breakSounds) << "break sounds";
+        EXPECT_EQ(seen.fireEvents, expected.fireEvents) << "fire events";
+        EXPECT_EQ(seen.missileBlasts, expected.missileBlasts) << "explosions of missiles";
+        EXPECT_EQ(seen.shakes, expected.shakes) << "shakes";
+        EXPECT_EQ(seen.dynamiteSounds, expected.dynamiteSounds) << "dynamite blasts heard";
+        EXPECT_EQ(seen.farDynamite, expected.farDynamite) << "far dynamite blasts heard";
+    }
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
 std::string networkName(const ::testing::TestParamInfo<Network>& info)
 {
     static const char* const names[] = {"OnTime", "OneLost", "OneLate"};
@@ -931,6 +1239,8 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyHitTest,
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyTest, ::testing::Values(kOnTime, kOneLost, kOneLate),
                          networkName);
+INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyWorldTest,
+                         ::testing::Values(kOnTime, kOneLost, kOneLate), networkName);
 
 } // namespace eventfamily
 } // namespace clienttest
