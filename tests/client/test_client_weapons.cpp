@@ -269,8 +269,8 @@ TEST_F(WeaponsTest, BadPartIndexIsReportedWithFileAndLineAndTheDefaultFolderIsTr
     EXPECT_EQ(vkr_cg_weapons[kAk47 + 1].weaponModel[W_TP_MODEL].model, 0);
 }
 
-// A map's weapon group may hold a weapon's media without its specification, or the other way
-// round: the specification is looked up on its own, in the group and then in the default
+// A map's weapon group may hold a weapon's media without its .specs file, or the other way
+// round: the .specs file is looked up on its own, in the group and then in the default
 // folder, as the server looks it up, so both sides fire the same weapon.
 class WeaponSpecsFallbackTest : public WeaponsTest
 {
@@ -288,10 +288,10 @@ class WeaponSpecsFallbackTest : public WeaponsTest
 	gm_weapon { weaponID TH2 weaponFile m590 team other slot primary requiredSkill 1 1 1 startClips 3 }
 }
 )");
-        // the group's own machine pistol media, no specification beside it
+        // the group's own machine pistol media, no .specs file beside it
         write("custom/fixture/weapons/mac10.weap", defaultMedia("mac10"));
         write("custom/default/weapons/m590.weap", defaultMedia("m590"));
-        // the group's own shotgun specification (an automatic one), no media beside it
+        // the group's own shotgun .specs file (an automatic one), no media beside it
         write("custom/fixture/weapons/m590.specs", "weaponDef\n{\n\tweapClass \"SG\"\n"
                                                    "\tcaliberClass \"76\"\n\tmaxclip 8\n"
                                                    "\tfullauto 1\n}\n");
@@ -301,7 +301,7 @@ class WeaponSpecsFallbackTest : public WeaponsTest
     }
 };
 
-TEST_F(WeaponSpecsFallbackTest, SpecificationIsLookedUpApartFromTheMedia)
+TEST_F(WeaponSpecsFallbackTest, SpecsFileIsLookedUpApartFromTheMedia)
 {
     const int kMac10 = 8, kM590 = 45;
     // the default folder's machine pistol: automatic, its class "MP"

@@ -630,7 +630,7 @@ void VKR_CG_RegisterWeapon(int weaponNum, int force)
             CG_Printf("^1WARNING: client failed to register media for weapon %i from %s.weap\n",
                       weaponNum, base);
     }
-    // the specification is found as the server finds it, whichever folder gave the media
+    // the .specs file is found as the server finds it, whichever folder gave the media
     vkr_weaponDef_t* def = &weaponDef[weaponNum];
     char groupSpecs[MAX_QPATH], defaultSpecs[MAX_QPATH];
     if (BG_ParseGearWeaponSpec(gearDef.customWeaponGroup, gearDef.weaponFile[weaponNum], def,

@@ -36,7 +36,7 @@ kboolean BG_ParseGearDef(const char* primary, const char* fallback, vkr_gearDef_
 // names, so map-supplied text cannot leave the game's file tree
 void BG_GearWeaponSpecPath(const char* group, const char* name, char* out, int outSize);
 
-// how a weapon's specification was found: the group's own, the default folder's after the
+// how a weapon's .specs file was found: the group's own, the default folder's after the
 // group had none, or neither
 typedef enum
 {
@@ -44,7 +44,7 @@ typedef enum
     GEAR_SPEC_DEFAULT,
     GEAR_SPEC_NONE
 } gearSpecSource_t;
-// parses the weapon's specification into `def`, looked up apart from its media: the group's,
+// parses the weapon's .specs file into `def`, looked up apart from its media: the group's,
 // else the default folder's (server and client must read the same file). `groupPath` and
 // `defaultPath` (MAX_QPATH each) get the two names
 gearSpecSource_t BG_ParseGearWeaponSpec(const char* group, const char* name, vkr_weaponDef_t* def,
