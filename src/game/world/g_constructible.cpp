@@ -494,7 +494,7 @@ void SP_func_constructible(gentity_t* ent)
     Constructible_ReadStats(ent);
     ent->health = ent->constructibleStats.health;
     ent->constructibleStats.weaponclass =
-        G_ClampToInt((double)ent->constructibleStats.weaponclass - 1);
+        VKR_HoldFloatToInt((double)ent->constructibleStats.weaponclass - 1);
     ent->s.dmgFlags = 0;
     ent->think = func_constructiblespawn;
     ent->nextthink = G_WrapTime(level.time, 200);

@@ -142,7 +142,7 @@ static void Explosive_ReadStats(gentity_t* ent)
     G_SpawnFloat("constructible_destructxpbonus", xp, &stats->destructxpbonus);
     G_SpawnInt("constructible_health", health, &stats->health);
     G_SpawnInt("constructible_weaponclass", weaponclass, &stats->weaponclass);
-    stats->weaponclass = G_ClampToInt((double)stats->weaponclass - 1);
+    stats->weaponclass = VKR_HoldFloatToInt((double)stats->weaponclass - 1);
 }
 
 // one crate of two bomb maps stands far from where it belongs

@@ -753,7 +753,7 @@ static int Dynamite_ExplodeTime(const gentity_t* ent)
         if (ent->wait == 0 || fuse > cap)
             fuse = cap;
     }
-    return G_ClampToInt((double)level.time + std::trunc((double)fuse));
+    return VKR_HoldFloatToInt((double)level.time + std::trunc((double)fuse));
 }
 
 void dynamite_setup(gentity_t* ent)

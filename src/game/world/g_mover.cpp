@@ -601,17 +601,6 @@ int G_MoveDuration(double milliseconds)
     return milliseconds >= MOVER_LONGEST_MOVE ? MOVER_LONGEST_MOVE : (int)milliseconds;
 }
 
-int G_ClampToInt(double value)
-{
-    if (value != value)
-        return 0;
-    if (value <= (double)INT_MIN)
-        return INT_MIN;
-    if (value >= (double)INT_MAX)
-        return INT_MAX;
-    return (int)value;
-}
-
 void InitMover(gentity_t* ent)
 {
     if (ent->model2)

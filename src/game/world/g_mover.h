@@ -26,9 +26,6 @@ void G_TestEntityMoveTowardsPos(gentity_t* ent, vec3_t pos);
 // a move's whole milliseconds, truncated; slower than the longest (a tiny speed) is the
 // longest, and a negative or non-numeric time is 0
 int G_MoveDuration(double milliseconds);
-// a time or a count from a map or script number: out-of-range values end at the
-// nearest int, and a non-numeric value is 0
-int G_ClampToInt(double value);
 void InitMover(gentity_t* ent);
 void InitMoverRotate(gentity_t* ent);
 void SetMoverState(gentity_t* ent, moverState_t moverState, int time);

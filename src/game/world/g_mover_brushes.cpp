@@ -163,7 +163,7 @@ static void Brush_SetSwing(trajectory_t* tr, float period, float phase)
     // the swing repeats every period: a phase beyond the int range keeps its fraction
     if (!(std::fabs(start) < 2147483647.0f))
         start = tr->trDuration * (float)std::fmod((double)phase, 1.0);
-    tr->trTime = G_ClampToInt(start);
+    tr->trTime = VKR_HoldFloatToInt(start);
 }
 
 void SP_func_bobbing(gentity_t* ent)

@@ -61,7 +61,7 @@ static void Train_HoldAtCorner(gentity_t* ent, const gentity_t* corner,
                                void (*beginMoving)(gentity_t* self))
 {
     // a wait beyond the level's clock holds the train for as long as the level runs
-    int at = G_ClampToInt((double)level.time + std::trunc((double)(corner->wait * 1000)));
+    int at = VKR_HoldFloatToInt((double)level.time + std::trunc((double)(corner->wait * 1000)));
     ent->nextthink = at > 0 ? at : 1;
     ent->think = beginMoving;
     ent->s.pos.trType = TR_STATIONARY;

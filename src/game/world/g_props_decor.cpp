@@ -624,7 +624,7 @@ static int Flamer_Pause(const gentity_t* ent)
 // the time of the next flame, held to the int range
 static int Flamer_NextFlame(const gentity_t* ent)
 {
-    return G_ClampToInt((double)level.time + Flamer_Pause(ent));
+    return VKR_HoldFloatToInt((double)level.time + Flamer_Pause(ent));
 }
 
 static void Flamer_AimAt(gentity_t* ent, gentity_t* target)
@@ -669,7 +669,7 @@ void props_flamethrower_think(gentity_t* ent)
         return;
     }
     ent->timestamp = Flamer_NextFlame(ent);
-    ent->nextthink = G_ClampToInt((double)ent->timestamp + 50);
+    ent->nextthink = VKR_HoldFloatToInt((double)ent->timestamp + 50);
 }
 
 void props_flamethrower_use(gentity_t* ent, gentity_t* other, gentity_t* activator)

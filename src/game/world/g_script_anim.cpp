@@ -17,7 +17,7 @@ static const char* Anim_Word(const char** p)
 // a whole number of the script; beyond the int range it ends at the nearest int
 static int Anim_Int(const char* token)
 {
-    return G_ClampToInt((double)strtoll(token, nullptr, 10));
+    return VKR_HoldFloatToInt((double)strtoll(token, nullptr, 10));
 }
 
 static kboolean G_ScriptAction_StartAnimation(gentity_t* ent, char* params)
@@ -109,7 +109,7 @@ static kboolean G_ScriptAction_PlayAnim(gentity_t* ent, char* params)
                 return ktrue;
             }
             looping = ktrue;
-            endTime = G_ClampToInt((double)headTime + (double)strtoll(token, nullptr, 10));
+            endTime = VKR_HoldFloatToInt((double)headTime + (double)strtoll(token, nullptr, 10));
         }
         else if (!K_stricmp(token, "untilreachmarker"))
         {
@@ -135,9 +135,9 @@ static kboolean G_ScriptAction_PlayAnim(gentity_t* ent, char* params)
         }
     }
     if (!looping && thirdWord)
-        endTime = G_ClampToInt((double)headTime + (double)span * 50);
+        endTime = VKR_HoldFloatToInt((double)headTime + (double)span * 50);
 
-    int64_t n = G_ClampToInt(floor(((double)level.time - headTime) * 0.001 * rate));
+    int64_t n = VKR_HoldFloatToInt(floor(((double)level.time - headTime) * 0.001 * rate));
     int64_t frame;
     if (!looping)
         frame = start + n < end ? start + n : end;
@@ -145,7 +145,7 @@ static kboolean G_ScriptAction_PlayAnim(gentity_t* ent, char* params)
         frame = start + n % span;
     else // equal frames loop on the one frame
         frame = start;
-    ent->s.frame = G_ClampToInt((double)frame);
+    ent->s.frame = VKR_HoldFloatToInt((double)frame);
 
     if (forever || level.time >= endTime)
         return ktrue;

@@ -332,7 +332,7 @@ static kboolean Tank_Ammo(const char* params, const char* action, kboolean add)
         tank->s.effect1Time = amount;
         return ktrue;
     }
-    tank->s.effect1Time = G_ClampToInt((double)tank->s.effect1Time + amount);
+    tank->s.effect1Time = VKR_HoldFloatToInt((double)tank->s.effect1Time + amount);
     token = Ents_Word(&p);
     if (token[0] && tank->s.effect1Time > atoi(token))
         tank->s.effect1Time = atoi(token);

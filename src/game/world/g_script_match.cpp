@@ -115,7 +115,7 @@ static void Match_RespawnTime(const char* params, const char* cvar, int userValu
     char word[MAX_TOKEN_CHARS];
     Match_Number(params, missing, word, sizeof(word));
     if (userValue)
-        trap_Cvar_Set(cvar, va("%i", G_ClampToInt((double)userValue * 1000)));
+        trap_Cvar_Set(cvar, va("%i", VKR_HoldFloatToInt((double)userValue * 1000)));
     else
         trap_Cvar_Set(cvar, va("%s000", word));
 }
@@ -418,7 +418,7 @@ static kboolean G_ScriptAction_SetChargeTimeFactor(gentity_t* ent, char* params)
         if (!K_stricmp(cls, row.word))
         {
             row.modifier[team] = factor;
-            row.time[team] = G_ClampToInt(factor * row.cvar->integer);
+            row.time[team] = VKR_HoldFloatToInt(factor * row.cvar->integer);
         }
     Charge_Publish();
     return ktrue;

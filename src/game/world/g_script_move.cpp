@@ -326,7 +326,7 @@ typedef struct
 
 static int Spline_Damped(int start, int damping)
 {
-    return G_ClampToInt(start < 0 ? (double)start - damping : (double)start + damping);
+    return VKR_HoldFloatToInt(start < 0 ? (double)start - damping : (double)start + damping);
 }
 
 static void Spline_ReadOptions(const char** p, splineOptions_t* opt, kboolean rollToo)

@@ -519,7 +519,7 @@ void SP_target_alarm(gentity_t* ent)
 // "delay" ms from now, held to the int range
 static int Smoke_NextPuff(const gentity_t* ent)
 {
-    return G_ClampToInt((double)level.time + ent->delay);
+    return VKR_HoldFloatToInt((double)level.time + ent->delay);
 }
 
 static void smoke_think(gentity_t* ent)
