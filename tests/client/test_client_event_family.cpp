@@ -135,13 +135,14 @@ struct Row
     int weapon = 0; // the weapon in hand for the action; 0 the one the player spawned with
 };
 
-Counts fire(bool watched)
+Counts fire()
 {
     Counts c;
     c.fireEvents = 1;
     c.fireSounds = 1;
-    // the player's own client plays the shot from its prediction; the others from his entity
-    c.generalSounds = watched ? 1 : 0;
+    // the script's shot is an event of the movement: the player's own client plays it from
+    // his player state's events, the others from his entity
+    c.generalSounds = 1;
     c.flashSounds = 1;
     c.impacts = 1;
     return c;
@@ -228,11 +229,10 @@ Counts voice()
 }
 
 // the client's own switch to its knife, then the knife's stab at the air: one change, the
-// shot as the team mate's knife but played from the prediction (no sound from the entity)
+// shot as the team mate's knife
 Counts bankAndKnife()
 {
     Counts c = weaponShot(ktrue, false);
-    c.generalSounds = 0;
     c.weaponChanges = 1;
     return c;
 }
@@ -263,8 +263,8 @@ const Row kRows[] = {
     {kWatched, kFire, weaponShot(kfalse, true), "team mate's pistol", kPistol},
     {kWatched, kFire, weaponShot(ktrue, true), "team mate's shotgun", kShotgun},
     {kWatched, kSwitch, weaponChange(), "team mate's weapon switch", kPistol},
-    {kSelf, kFire, fire(false), "own shot"},
-    {kWatched, kFire, fire(true), "team mate's shot", kSpawnWeapon},
+    {kSelf, kFire, fire(), "own shot"},
+    {kWatched, kFire, fire(), "team mate's shot", kSpawnWeapon},
     // a reload runs a good two seconds: the rows after it do not need the weapon
     {kSelf, kReload, reload(), "own reload", kSpawnWeapon},
     {kSelf, kJump, jump(), "own jump"},
@@ -279,7 +279,7 @@ const Row kRows[] = {
     // a spectator following the team mate sees his player state: his movement's events, the
     // script's shot and the server's events come once through it, the impact through its own
     // entity; a follower gets every event a watcher gets
-    {kFollowed, kFire, fire(true), "followed team mate's shot", kSpawnWeapon},
+    {kFollowed, kFire, fire(), "followed team mate's shot", kSpawnWeapon},
     {kFollowed, kJump, jump(), "followed team mate's jump"},
     {kFollowed, kDeath, death(true), "followed team mate's death"},
 
@@ -711,6 +711,40 @@ TEST_P(EventFamilyTest, ARestartedRoundPlaysEachNewEventOnceAndNoOldOne)
         SCOPED_TRACE(who == mate ? "team mate" : "player");
         EXPECT_EQ(eventsRun(console, consoleMark, who, 0), 0) << "slots of the last round";
         EXPECT_EQ(eventsRun(console, consoleMark, who, EV_JUMP), 1) << "jumps";
+    }
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
+// Prediction off (cg_nopredict 1): the client moves the player with the server's snapshots
+// alone, and his own shot reaches him as the events of his player state. Worked out from the
+// rifleman's gun and the animation script: the pull fires one round (one fire event, its fire
+// sound and one impact on the wall ahead) and the script's "fireweapon" item plays its rifle
+// shot once, as the general sound the movement adds beside the fire event; so the same counts
+// as with prediction on. The team mate's shot is seen from his entity as ever.
+struct PredictionRow
+{
+    const char* nopredict; // the client's cg_nopredict
+    Row row;
+};
+
+const PredictionRow kPredictionRows[] = {
+    {"1", {kSelf, kFire, fire(), "own shot, prediction off"}},
+    {"1", {kWatched, kFire, fire(), "team mate's shot, prediction off", kSpawnWeapon}},
+    {"0", {kSelf, kFire, fire(), "own shot, prediction on again"}},
+};
+
+TEST_P(EventFamilyTest, WithPredictionOffTheOwnShotIsStillHeardOnce)
+{
+    for (const PredictionRow& p : kPredictionRows)
+    {
+        SCOPED_TRACE(p.row.what);
+        ASSERT_TRUE(client.cvars().set("cg_nopredict", p.nopredict, HOST_SET_CONSOLE));
+        ASSERT_TRUE(prepare(p.row)) << client.errorText();
+        int actorNum = p.row.actor == kSelf ? loop.clientNum() : mate;
+        size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+        ASSERT_TRUE(act(p.row)) << client.errorText();
+        expectCounts(count(actorNum, consoleMark, soundMark), p.row.expected);
+        ASSERT_TRUE(bothAlive()) << client.errorText();
     }
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }

@@ -105,11 +105,15 @@ TEST_F(WorldDataTest, NextLevelStartsTheMenuLayerAndItsStringPoolAfresh)
     VKR_ModernUIReset();
 }
 
-// the characters' animation scripts name sound scripts: the parse keeps their numbers and
-// playing a command plays the script at the player
-TEST_F(WorldDataTest, AnimationScriptSoundsAreNumberedAndPlayedAfterStartUp)
+// the characters' animation scripts name sound scripts: the parse keeps their numbers, and a
+// command predicted on the player's state adds its sound to his event ring as the server
+// does, numbered as the server numbers the script (its second sound here); nothing plays yet
+// and nothing happens outside prediction
+TEST_F(WorldDataTest, AnimationScriptSoundsAreNumberedAndPredictedAsEventsAfterStartUp)
 {
     setGameState();
+    host.setConfigstring(320 + 1, "sound/misc/vo_revive.wav");
+    host.setConfigstring(320 + 2, "RIFLESHOT"); // the server keeps the script's name as written
     ASSERT_TRUE(startClient()) << host.errorText();
     ASSERT_NE(cgs.animScriptData.soundIndex, nullptr);
     ASSERT_NE(cgs.animScriptData.playSound, nullptr);
@@ -127,19 +131,26 @@ TEST_F(WorldDataTest, AnimationScriptSoundsAreNumberedAndPlayedAfterStartUp)
                 }
     ASSERT_NE(withSound, nullptr) << "no script command kept its sound";
 
-    playerState_t player{};
+    playerState_t& player = cg.predictedPlayerState;
+    player = playerState_t{};
     player.clientNum = 3;
-    player.origin[0] = 120;
+    player.eventSequence = 6;
     size_t before = host.sounds().size();
-    // a replayed command starts no sound again; its first prediction does
     BG_ExecuteCommand(&player, model, withSound, kfalse, kfalse, kfalse);
-    ASSERT_EQ(host.sounds().size(), before);
-    cg.predictingNewCommand = ktrue;
+    EXPECT_EQ(player.eventSequence, 6) << "outside prediction";
+
+    cg.predictingCommand = ktrue;
     BG_ExecuteCommand(&player, model, withSound, kfalse, kfalse, kfalse);
-    cg.predictingNewCommand = kfalse;
-    ASSERT_EQ(host.sounds().size(), before + 1);
-    EXPECT_EQ(host.sounds().back().entityNum, 3);
-    EXPECT_FLOAT_EQ(host.sounds().back().origin[0], 120);
+    // a sound of another player's state goes nowhere
+    playerState_t other{};
+    other.clientNum = 4;
+    BG_ExecuteCommand(&other, model, withSound, kfalse, kfalse, kfalse);
+    cg.predictingCommand = kfalse;
+    ASSERT_EQ(player.eventSequence, 7);
+    EXPECT_EQ(player.events[6 & (MAX_PS_EVENTS - 1)], EV_GENERAL_SOUND);
+    EXPECT_EQ(player.eventParms[6 & (MAX_PS_EVENTS - 1)], 2);
+    EXPECT_EQ(other.eventSequence, 0);
+    EXPECT_EQ(host.sounds().size(), before);
     host.shutdown();
 }
 

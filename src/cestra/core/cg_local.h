@@ -283,8 +283,8 @@ typedef struct
     kboolean hyperspace;
     int waterundertime;
     kboolean serverRespawning;
-    // the command being predicted runs for the first time (its sounds play only then)
-    kboolean predictingNewCommand;
+    // a command is being predicted: its animation sounds go into the predicted ring
+    kboolean predictingCommand;
     int ltChargeTime[2];
     int soldierChargeTime[2];
     int engineerChargeTime[2];

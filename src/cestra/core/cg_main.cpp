@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bg_playerstate.h"
 #include "bg_shared_misc.h"
 #include "bg_splines.h"
 #include "cg_attachments.h"
@@ -285,22 +286,26 @@ static void registerCharacterSets(void)
     cgs.media.charsetPropB = trap_R_RegisterShaderNoMip("menu/art/font2_prop.tga");
 }
 
-// the animation scripts' playSound callback returns nothing; the sound script player answers
-// whether it played
-static void playAnimationScriptSound(int soundIndex, const vec3_t org, int clientNum)
+// An animation script's sound is an event of the movement: the server adds it to the player
+// state's ring, so a predicted command adds it to the predicted ring in the same slot, with
+// the server's number of the script. Every replay of the command holds it there and the ring
+// plays it once. Only a sound the server numbered goes in: the server's ring has no other.
+static void predictAnimationScriptSound(int soundIndex, const vec3_t org, int clientNum)
 {
-    if (!cg.predictingNewCommand)
+    (void)org;
+    playerState_t* ps = &cg.predictedPlayerState;
+    if (!cg.predictingCommand || ps->clientNum != clientNum)
         return;
-    vec3_t origin;
-    VectorCopy(org, origin);
-    CG_SoundPlayIndexedScript(soundIndex, origin, clientNum);
+    int serverIndex = CG_SoundScriptServerIndex(soundIndex);
+    if (serverIndex)
+        BG_AddPredictableEventToPlayerstate(EV_GENERAL_SOUND, serverIndex, ps);
 }
 
 // the sound callbacks of the animation scripts: a "sound" command names a sound script
 static void installAnimationSoundCallbacks(void)
 {
     cgs.animScriptData.soundIndex = CG_SoundScriptPrecache;
-    cgs.animScriptData.playSound = playAnimationScriptSound;
+    cgs.animScriptData.playSound = predictAnimationScriptSound;
 }
 
 // the class characters, then the map's characters: configuration strings 674 on, up to the

@@ -472,11 +472,9 @@ void CG_PredictPlayerState(void)
         }
 
         pmext = oldpmext[cmdNum & CMD_MASK];
-        // a replay of a command an earlier frame already ran starts none of its sounds again
-        cg.predictingNewCommand =
-            cg_pmove.cmd.serverTime > oldPlayerState.commandTime ? ktrue : kfalse;
+        cg.predictingCommand = ktrue;
         Pmove(&cg_pmove);
-        cg.predictingNewCommand = kfalse;
+        cg.predictingCommand = kfalse;
         moved = ktrue;
         objectiveProximity();
     }

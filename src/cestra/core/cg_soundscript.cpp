@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cg_players.h"
 #include "cg_soundscript.h"
 
 namespace
@@ -12,6 +13,7 @@ const int kHashSize = 1024;
 const int kMaxFileSize = 100000;
 const int kMaxScriptFiles = 128; // the listed files and the map's own
 const char* const kFileList = "sound/scripts/filelist.txt";
+const int kServerSounds = 256; // the server's sound numbers run from 1 to 255
 
 soundScript_t* hashTable[kHashSize];
 soundScript_t soundScripts[MAX_SOUND_SCRIPTS];
@@ -295,6 +297,22 @@ int CG_SoundPlayIndexedScript(int index, vec3_t org, int entnum)
     if (index < 1 || index > numSoundScripts)
         return 0;
     return CG_SoundPickOldestRandomSound(&soundScripts[index - 1], org, entnum);
+}
+
+int CG_SoundScriptServerIndex(int index)
+{
+    if (index < 1 || index > numSoundScripts)
+        return 0;
+    const char* name = soundScripts[index - 1].name;
+    for (int i = 1; i < kServerSounds; i++)
+    {
+        const char* registered = CG_ConfigString(CS_SOUNDS + i);
+        if (!registered[0])
+            return 0; // the server's list ends at its first empty string
+        if (!K_stricmp(registered, name))
+            return i;
+    }
+    return 0;
 }
 
 void CG_UpdateBufferedSoundScripts(void)

@@ -41,6 +41,9 @@ void CG_SoundInit(void);
 int CG_SoundScriptPrecache(const char* name);
 int CG_SoundPlaySoundScript(const char* name, vec3_t org, int entnum, kboolean buffer);
 int CG_SoundPlayIndexedScript(int index, vec3_t org, int entnum);
+// the server's sound number (its configuration string) of the script with this index; 0 when
+// the server has not registered it
+int CG_SoundScriptServerIndex(int index);
 void CG_UpdateBufferedSoundScripts(void);
 int CG_SoundPickOldestRandomSound(soundScript_t* sound, vec3_t org, int entnum);
 // whether a script of this name was loaded

@@ -621,7 +621,7 @@ struct gclient_s
     int airOutTime;
     int lastKillTime;
     kboolean fireHeld;
-    // inside this client's movement: its animation sounds are the client's own prediction
+    // inside this client's movement: its animation sounds are events of the movement
     kboolean predictedMove;
     gentity_t* hook;
     int switchTeamTime;

@@ -186,13 +186,12 @@ void G_AnimScriptSound(int soundIndex, const vec3_t org, int client)
     if (client < 0 || client >= MAX_CLIENTS)
         return;
     gentity_t* ent = &g_entities[client];
-    // a sound of the player's movement: his client plays it from its own prediction, the
-    // others from his entity
+    // a sound of the player's movement is one of its events: his client predicts it into the
+    // same slot of his ring, and reads it from there when it does not predict; the others
+    // get it when the ring is copied to his entity
     if (ent->client && ent->client->predictedMove)
     {
-        G_AddEntityRingEvent(ent, EV_GENERAL_SOUND, soundIndex);
-        ent->eventTime = level.time;
-        ent->r.eventTime = level.time;
+        G_AddPredictableEvent(ent, EV_GENERAL_SOUND, soundIndex);
         return;
     }
     G_AddEvent(ent, EV_GENERAL_SOUND, soundIndex);
