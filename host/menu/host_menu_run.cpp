@@ -18,6 +18,8 @@ const int kFrameMsec = 16;
 const int kMouse1 = 178;
 const int kCursorFar = 10000;
 const int kExecDepthLimit = 8; // a settings file that runs itself stops here
+// the menus' command texts run in one look; more are a menu giving its command again and again
+const int kMaxTextsAtOnce = 1000;
 
 void printConsole(void*, const std::string& text)
 {
@@ -204,8 +206,17 @@ void MenuRun::step(const HostInputStep& s)
 // chose, when they chose another, is put in use
 void MenuRun::runCommands()
 {
+    int texts = 0;
     while (commandsSeen_ < host_.commands().size() && !result_.quit)
     {
+        if (++texts > kMaxTextsAtOnce)
+        {
+            std::printf("ui-host: more than %d command texts at once (a menu that gives its "
+                        "command again whenever it runs?); the rest is dropped\n",
+                        kMaxTextsAtOnce);
+            commandsSeen_ = host_.commands().size();
+            break;
+        }
         std::string text = host_.commands()[commandsSeen_++].text;
         std::string command;
         while (!result_.quit && HostNextCommand(text, command))

@@ -21,6 +21,7 @@
 
 #include "host_info.h"
 #include "host_call.h"
+#include "host_console_text.h"
 #include "host_services.h"
 
 namespace
@@ -33,6 +34,10 @@ const size_t kMaxConsoleText = 1 << 20;
 // many clients must not keep them all
 const size_t kMaxServerCommandLog = 256;
 const int kMaxCommandsPerFrame = 10000;
+// the console command buffer's size: a text added that does not fit is dropped whole
+const size_t kCommandBufferSize = 64 * 1024;
+// the console commands queued and run that the host keeps for the tests
+const size_t kMaxCommandRecords = 50000;
 // entity flags of the shared part that decide who receives an entity
 const int kSvfNoClient = 0x1;
 const int kSvfSingleClient = 0x800;
@@ -784,17 +789,19 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
     case G_SEND_CONSOLE_COMMAND:
     {
         std::string text = HostCallText(a[1]);
-        queued_.push_back(HostConsoleCommand{(int)a[0], text});
+        // keep an unterminated command from running into the next one added
+        std::string added = text;
+        if (a[0] != EXEC_APPEND || (!text.empty() && text.back() != '\n' && text.back() != ';'))
+            added += "\n";
+        if (!bufferHasRoom(added))
+            return 0;
+        if (queued_.size() < kMaxCommandRecords)
+            queued_.push_back(HostConsoleCommand{(int)a[0], text});
         // run between module calls, never inside one: now and insert go first
         if (a[0] == EXEC_APPEND)
-        {
-            // keep an unterminated command from running into the next one added
-            buffer_ += text;
-            if (!text.empty() && text.back() != '\n' && text.back() != ';')
-                buffer_ += "\n";
-        }
+            buffer_ += added;
         else
-            buffer_ = text + "\n" + buffer_;
+            buffer_ = added + buffer_;
         return 0;
     }
     case G_LOCATE_GAME_DATA:
@@ -1109,11 +1116,33 @@ void HostServer::commandLine(int argc, const char* const* argv)
 
 void HostServer::appendCommand(const std::string& text)
 {
-    buffer_ += text + "\n";
+    if (bufferHasRoom(text + "\n"))
+        buffer_ += text + "\n";
+}
+
+bool HostServer::bufferHasRoom(const std::string& text)
+{
+    if (buffer_.size() + text.size() <= kCommandBufferSize)
+        return true;
+    // the first text dropped is named by the start of its first line; the others are counted
+    // when the buffer runs next
+    if (droppedTexts_++ == 0)
+    {
+        const size_t shown = 64;
+        std::string line = text.substr(0, text.find_first_of("\r\n"));
+        print("^3WARNING: the command buffer is full (" + std::to_string(kCommandBufferSize) +
+              " bytes): \"" + HostWithoutControls(line.substr(0, shown)) +
+              (text.size() > std::min(line.size(), shown) + 1 ? "..." : "") + "\" is dropped\n");
+    }
+    return false;
 }
 
 void HostServer::executeBuffer()
 {
+    if (droppedTexts_ > 1)
+        print("^3WARNING: " + std::to_string(droppedTexts_ - 1) +
+              " more texts dropped at the full command buffer\n");
+    droppedTexts_ = 0;
     std::string command;
     int count = 0;
     while (waitFrames_ == 0 && HostNextCommand(buffer_, command))
@@ -1142,7 +1171,8 @@ void HostServer::executeCommand(const std::string& text)
     HostArgs args(text);
     if (args.argc() == 0)
         return;
-    executed_.push_back(text);
+    if (executed_.size() < kMaxCommandRecords)
+        executed_.push_back(text);
     args_ = args;
     if (consoleBuiltin(args))
         return;
@@ -1216,7 +1246,9 @@ bool HostServer::consoleBuiltin(const HostArgs& args)
             printWhere("usage: vstr <variablename>\n");
             return true;
         }
-        buffer_ = cvars_.string(args.argv(1)) + "\n" + buffer_;
+        std::string value = cvars_.string(args.argv(1)) + "\n";
+        if (bufferHasRoom(value))
+            buffer_ = value + buffer_;
         return true;
     }
     if (cmd == "wait")

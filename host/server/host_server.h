@@ -299,6 +299,9 @@ class HostServer
     // Puts a command file's commands at the front of the buffer, one a line, each remembered
     // with its file and line for the messages about it.
     void insertCommandFile(const std::string& name, const std::string& text);
+    // True when the text fits in the command buffer; a text that does not is dropped whole,
+    // with a warning.
+    bool bufferHasRoom(const std::string& text);
     // The chat and prints a console command sent to every client (the broadcasts from
     // `from` on), on the console when the echo is on.
     void echoBroadcasts(size_t from);
@@ -335,6 +338,7 @@ class HostServer
 
     HostArgs args_; // the command being run (console or client)
     std::string buffer_;
+    int droppedTexts_ = 0; // texts the full buffer refused since it last ran
     // the commands of command files still in the buffer, in buffer order, with where they
     // were written; the command being run, when it came from a file
     struct SourcedCommand

@@ -362,6 +362,8 @@ void HostServer::insertCommandFile(const std::string& name, const std::string& t
             commands.push_back(SourcedCommand{command, name, number});
         }
     }
+    if (!bufferHasRoom(inserted))
+        return;
     buffer_ = inserted + buffer_;
     sourced_.insert(sourced_.begin(), commands.begin(), commands.end());
 }

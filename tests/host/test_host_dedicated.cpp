@@ -89,6 +89,33 @@ TEST_F(DedicatedServerTest, ExecRunsACommandFileWithCommentsAndQuotes)
         EXPECT_EQ(run(m.command), m.message) << m.command;
 }
 
+// a text bigger than the command buffer's 65536 bytes (a command file, a console line) is dropped
+// whole with a warning: none of its commands run, never a part of them
+TEST_F(DedicatedServerTest, ATextTooBigForTheCommandBufferIsDroppedWhole)
+{
+    // 5000 lines "echo big NNNN\n" of 14 bytes: 70000 bytes
+    std::string big;
+    for (int i = 0; i < 5000; i++)
+    {
+        char line[32];
+        std::snprintf(line, sizeof(line), "echo big %04d\n", i);
+        big += line;
+    }
+    writeHomeFile("big.cfg", big);
+    const char* warning =
+        "^3WARNING: the command buffer is full (65536 bytes): \"echo big 0000...\" "
+        "is dropped\n";
+    EXPECT_EQ(run("exec big"), std::string("execing big.cfg\n") + warning);
+    // a console line as long
+    size_t from = server.consoleText().size();
+    server.appendCommand(big);
+    server.executeBuffer();
+    EXPECT_EQ(server.consoleText().substr(from), warning);
+    // the buffer takes texts again
+    writeHomeFile("small.cfg", big.substr(0, 14 * 3));
+    EXPECT_EQ(run("exec small"), "execing small.cfg\nbig 0000\nbig 0001\nbig 0002\n");
+}
+
 TEST_F(DedicatedServerTest, StartUpRunsSavedSettingsThenServerCfgAndTheCommandLineWins)
 {
     writeHomeFile(HostServer::kSettingsFile, "seta g_banIPs \"192.0.2.9\"\nseta g_a saved\n"

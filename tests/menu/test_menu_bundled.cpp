@@ -783,3 +783,40 @@ TEST(BundledInGameMenus, EachMenuTheHostOpensByNumberIsPainted)
     }
     EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
 }
+
+// A menu of the write folder whose opening gives "ui_load", which opens it again: the stand-in
+// host runs a look's first 1000 command texts, drops the rest and the run goes on to its end.
+TEST(MenuCommandLoop, AMenuThatGivesItsCommandWheneverItOpensEndsTheLook)
+{
+    char folder[] = "/tmp/menu-loop-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string home = folder;
+    mkdir((home + "/ui").c_str(), 0755);
+    for (const char* list : {"menus", "menus_gt2", "menus_gt5", "menus_gt7"})
+        std::ofstream(home + "/ui/" + list + ".txt") << "loadmenu { \"ui/again.menu\" }\n";
+    std::ofstream(home + "/ui/again.menu")
+        << "menuDef { name \"main_opener\" rect 0 0 0 0 visible 0 "
+           "onOpen { close main_opener ; open main } }\n"
+           "menuDef { name \"main\" rect 0 0 640 480 visible 0 onOpen { exec \"ui_load\" } }\n";
+    HostMenuRunSetup setup;
+    setup.module = UI_FILE;
+    setup.baseDir = DATA_DIR;
+    setup.writeDir = home;
+    setup.outDir = home;
+    std::string error;
+    ASSERT_TRUE(
+        HostParseInputScript("loop.input", "at 100: cmd set name Vale\n", setup.steps, error))
+        << error;
+    HostMenuRunResult result;
+    testing::internal::CaptureStdout();
+    bool ran = HostRunMenuScript(setup, result, error);
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ran) << error;
+    // the opening at the start gives the first; each one run gives the next: the first look
+    // runs 1000 and drops the 1001st, and none is given after
+    EXPECT_EQ(std::count(result.commands.begin(), result.commands.end(), "ui_load"), 1000);
+    EXPECT_NE(said.find("ui-host: more than 1000 command texts at once"), std::string::npos)
+        << said.substr(0, 400);
+    EXPECT_EQ(result.cvars["name"], "Vale");
+    EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
+}

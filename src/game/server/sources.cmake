@@ -11,6 +11,7 @@ set(GAME_SOURCES
     g_configstrings.cpp
     g_utils.cpp
     g_spawn.cpp
+    g_worldspawn.cpp
     g_svent.cpp
     g_cmdtext.cpp
     g_session.cpp

@@ -413,3 +413,54 @@ TEST(LuaChat, ASizeOfZeroKeepsTheLineForItsReceiver)
     EXPECT_TRUE(VKR_LuaChat(0, 1, "hello", buffer, -5));
     EXPECT_EQ(buffer[0], 'x');
 }
+
+// a module that queues more than the command buffer holds: what fits runs, the rest is dropped
+// whole with a warning; the game goes on
+TEST_F(LuaHost, AFullCommandBufferDropsWholeLinesWithAWarning)
+{
+    modules({"flood.lua", "watcher.lua"});
+    start();
+    frames(1);
+    markOutput();
+    console("flood_lines");
+    frames(3);
+    std::string out = printed();
+    // each line is "echo flood NNNN " (16) + 983 x + "\n" = 1000 bytes; the empty buffer of
+    // 65536 bytes takes 65 of them (65000; a 66th would make 66000): lines 1..65 run, line 66
+    // is named as dropped, the other 2000 - 66 = 1934 are counted when the buffer runs next
+    EXPECT_TRUE(contains(out, "\nflood 0001 x")) << out.substr(0, 400);
+    EXPECT_TRUE(contains(out, "\nflood 0065 x")) << out.substr(0, 400);
+    EXPECT_FALSE(contains(out, "\nflood 0066 x")) << out.substr(0, 400);
+    EXPECT_TRUE(contains(out, "^3WARNING: the command buffer is full (65536 bytes): \"echo flood "
+                              "0066 xxx"))
+        << out.substr(0, 400);
+    EXPECT_TRUE(contains(out, "^3WARNING: 1934 more texts dropped at the full command buffer\n"))
+        << out.substr(0, 400);
+    EXPECT_TRUE(contains(out, "watcher still runs\n"));
+    // once run, the buffer has room again
+    markOutput();
+    console("flood_lines");
+    frames(1);
+    EXPECT_TRUE(contains(printed(), "\nflood 0065 x"));
+}
+
+// a command that queues itself again whenever it runs ends with the frame's command limit
+TEST_F(LuaHost, ACommandThatQueuesItselfEndsWithTheFrame)
+{
+    modules({"flood.lua", "watcher.lua"});
+    start();
+    frames(1);
+    markOutput();
+    console("flood_again");
+    frames(3);
+    std::string out = printed();
+    const std::string limit = "more than 10000 commands in one frame";
+    size_t first = out.find(limit);
+    EXPECT_NE(first, std::string::npos) << out.substr(0, 400);
+    EXPECT_EQ(out.find(limit, first + 1), std::string::npos) << "said once";
+    EXPECT_TRUE(contains(out, "watcher still runs\n"));
+    markOutput();
+    console("flood_runs");
+    // the first run from the console, 10000 from the buffer in the next frame
+    EXPECT_TRUE(contains(printed(), "flood_again ran 10001 times\n")) << printed();
+}

@@ -1,13 +1,16 @@
 // Every bundled map (each .map of the data folder, a map made by hand included) against the
-// server module's own code in the stand-in host: each key of an entity is one its class's
-// spawn code reads, each target finds its entity through the module's lookup, each script
-// block has its entity, and each script line is read by its own action to its last word
-// without an error or a warning (a name the action looks up is found).
+// server module's own code in the stand-in host: each key of an entity (the world's included)
+// is one its class's spawn code reads, a key read as numbers holds numbers, each target finds
+// its entity through the module's lookup, each script block has its entity, and each script
+// line is read by its own action to its last word without an error or a warning (a name the
+// action looks up is found, a word the action reads as a number is one).
 //
-// The spawn-key readers, the entity allocator and the shared tokenizer are watched through the
-// linker's --wrap: the readers say which keys a spawn function asked for, the allocator where
-// the next map entity starts, the tokenizer how far an action read its parameter text.
+// The spawn-key readers, the entity allocator, the shared tokenizer and the C library's number
+// readers are watched through the linker's --wrap: the readers say which keys a spawn function
+// asked for and as what, the allocator where the next map entity starts, the tokenizer how far
+// an action read its parameter text, the number readers which of its words it read as numbers.
 #include <dirent.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +37,8 @@ struct SpawnedEntity
 {
     std::vector<std::pair<std::string, std::string>> keys;
     std::set<std::string> read;
+    // the keys read as numbers: how many, and whether whole
+    std::map<std::string, std::pair<int, bool>> numbers;
     std::string signature;
 };
 std::vector<SpawnedEntity> spawned;
@@ -46,10 +51,65 @@ std::string SpawnVarsSignature()
     return text;
 }
 
-void NoteKeyRead(const char* key)
+SpawnedEntity SpawnVarsEntity()
 {
-    if (level.spawning && !spawned.empty())
-        spawned.back().read.insert(key);
+    SpawnedEntity e;
+    e.signature = SpawnVarsSignature();
+    for (int i = 0; i < level.numSpawnVars; i++)
+        e.keys.emplace_back(level.spawnVars[i][0], level.spawnVars[i][1]);
+    return e;
+}
+
+// `count` numbers (whole ones when `whole`) for a number reader, none for a text reader
+void NoteKeyRead(const char* key, int count, bool whole)
+{
+    if (!level.spawning)
+        return;
+    // the world's settings are read before any entity is allocated
+    if (spawned.empty())
+        spawned.push_back(SpawnVarsEntity());
+    spawned.back().read.insert(key);
+    if (count)
+        spawned.back().numbers[key] = {count, whole};
+}
+
+// a word as the module's number readers take it in whole: a sign, digits, and for a number
+// that need not be whole a fraction and an exponent
+bool IsNumberWord(const std::string& word, bool whole)
+{
+    size_t i = word.size() > 1 && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    size_t digits = 0;
+    for (; i < word.size() && isdigit((unsigned char)word[i]); i++)
+        digits++;
+    if (!whole && i < word.size() && word[i] == '.')
+        for (i++; i < word.size() && isdigit((unsigned char)word[i]); i++)
+            digits++;
+    if (!whole && digits && i + 1 < word.size() && (word[i] == 'e' || word[i] == 'E'))
+    {
+        size_t at = i++;
+        if (word[i] == '-' || word[i] == '+')
+            i++;
+        size_t exponent = i;
+        while (i < word.size() && isdigit((unsigned char)word[i]))
+            i++;
+        if (i == exponent)
+            i = at;
+    }
+    return digits > 0 && i == word.size();
+}
+
+// the blank-separated words of a text
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while ((at = text.find_first_not_of(" \t", at)) != std::string::npos)
+    {
+        size_t end = text.find_first_of(" \t", at);
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
 }
 
 // the parameter text an action is reading, and how far the tokenizer went in it
@@ -59,11 +119,18 @@ size_t watchedFurthest = 0;
 bool watchedTokenized = false;
 // tokens read from other text meanwhile: an action may hand the rest of its text on in a copy
 std::vector<std::string> handedOnTokens;
+// the last token the action read, and the words it read as numbers that were none
+std::string lastToken;
+const char* lastTokenAt = nullptr;
+std::vector<std::string> notNumbers;
+int numberReads = 0;
 
 void NoteTokenRead(const char* before, const char* after, const char* token)
 {
     if (!watchedText || !before)
         return;
+    lastToken = token ? token : "";
+    lastTokenAt = token;
     if (before < watchedText || before > watchedText + watchedLength)
     {
         if (token && token[0])
@@ -76,6 +143,29 @@ void NoteTokenRead(const char* before, const char* after, const char* token)
     else
         watchedFurthest = watchedLength;
 }
+
+// a number reader given the action's own text, its last token or a copy of that: the word
+// where it starts reading must be a number
+void NoteNumberRead(const char* text, bool whole)
+{
+    if (!watchedText || !text)
+        return;
+    const char* from = nullptr;
+    if (text >= watchedText && text < watchedText + watchedLength)
+        from = text;
+    else if (lastTokenAt && text >= lastTokenAt && text < lastTokenAt + lastToken.size() &&
+             !strcmp(lastTokenAt, lastToken.c_str()))
+        from = text;
+    else if (!lastToken.empty() && lastToken == text)
+        from = text;
+    if (!from)
+        return;
+    from += strspn(from, " \t");
+    std::string word(from, strcspn(from, " \t"));
+    numberReads++;
+    if (!IsNumberWord(word, whole))
+        notNumbers.push_back(word);
+}
 } // namespace
 
 extern "C" gentity_t* __real__Z7G_Spawnv();
@@ -87,30 +177,74 @@ extern "C" gentity_t* __wrap__Z7G_Spawnv()
     {
         std::string signature = SpawnVarsSignature();
         if (spawned.empty() || spawned.back().signature != signature)
-        {
-            SpawnedEntity e;
-            e.signature = signature;
-            for (int i = 0; i < level.numSpawnVars; i++)
-                e.keys.emplace_back(level.spawnVars[i][0], level.spawnVars[i][1]);
-            spawned.push_back(e);
-        }
+            spawned.push_back(SpawnVarsEntity());
     }
     return __real__Z7G_Spawnv();
 }
 
-#define KVR_WATCH_SPAWN_READER(mangled, type)                                                      \
+#define KVR_WATCH_SPAWN_READER(mangled, type, count, whole)                                        \
     extern "C" kboolean __real_##mangled(const char*, const char*, type, const char*, int);        \
     extern "C" kboolean __wrap_##mangled(const char* key, const char* def, type out,               \
                                          const char* file, int line)                               \
     {                                                                                              \
-        NoteKeyRead(key);                                                                          \
+        NoteKeyRead(key, count, whole);                                                            \
         return __real_##mangled(key, def, out, file, line);                                        \
     }
-KVR_WATCH_SPAWN_READER(_Z16G_SpawnStringExtPKcS0_PPcS0_i, char**)
-KVR_WATCH_SPAWN_READER(_Z15G_SpawnFloatExtPKcS0_PfS0_i, float*)
-KVR_WATCH_SPAWN_READER(_Z13G_SpawnIntExtPKcS0_PiS0_i, int*)
-KVR_WATCH_SPAWN_READER(_Z16G_SpawnVectorExtPKcS0_PfS0_i, float*)
-KVR_WATCH_SPAWN_READER(_Z18G_SpawnVector2DExtPKcS0_PfS0_i, float*)
+KVR_WATCH_SPAWN_READER(_Z16G_SpawnStringExtPKcS0_PPcS0_i, char**, 0, false)
+KVR_WATCH_SPAWN_READER(_Z15G_SpawnFloatExtPKcS0_PfS0_i, float*, 1, false)
+KVR_WATCH_SPAWN_READER(_Z13G_SpawnIntExtPKcS0_PiS0_i, int*, 1, true)
+KVR_WATCH_SPAWN_READER(_Z16G_SpawnVectorExtPKcS0_PfS0_i, float*, 3, false)
+KVR_WATCH_SPAWN_READER(_Z18G_SpawnVector2DExtPKcS0_PfS0_i, float*, 2, false)
+
+// the C library's number readers, as the script actions call them
+extern "C" int __real_atoi(const char*);
+extern "C" int __wrap_atoi(const char* text)
+{
+    NoteNumberRead(text, true);
+    return __real_atoi(text);
+}
+extern "C" long __real_strtol(const char*, char**, int);
+extern "C" long __wrap_strtol(const char* text, char** end, int base)
+{
+    NoteNumberRead(text, true);
+    return __real_strtol(text, end, base);
+}
+extern "C" long long __real_strtoll(const char*, char**, int);
+extern "C" long long __wrap_strtoll(const char* text, char** end, int base)
+{
+    NoteNumberRead(text, true);
+    return __real_strtoll(text, end, base);
+}
+extern "C" double __real_atof(const char*);
+extern "C" double __wrap_atof(const char* text)
+{
+    NoteNumberRead(text, false);
+    return __real_atof(text);
+}
+extern "C" double __real_strtod(const char*, char**);
+extern "C" double __wrap_strtod(const char* text, char** end)
+{
+    NoteNumberRead(text, false);
+    return __real_strtod(text, end);
+}
+extern "C" double __real_strtod_l(const char*, char**, locale_t);
+extern "C" double __wrap_strtod_l(const char* text, char** end, locale_t locale)
+{
+    NoteNumberRead(text, false);
+    return __real_strtod_l(text, end, locale);
+}
+extern "C" float __real_strtof(const char*, char**);
+extern "C" float __wrap_strtof(const char* text, char** end)
+{
+    NoteNumberRead(text, false);
+    return __real_strtof(text, end);
+}
+extern "C" float __real_strtof_l(const char*, char**, locale_t);
+extern "C" float __wrap_strtof_l(const char* text, char** end, locale_t locale)
+{
+    NoteNumberRead(text, false);
+    return __real_strtof_l(text, end, locale);
+}
 
 extern "C" char* __real__Z12COM_ParseExtPPKci(const char** data, kboolean allowLineBreaks);
 extern "C" char* __wrap__Z12COM_ParseExtPPKci(const char** data, kboolean allowLineBreaks)
@@ -163,6 +297,29 @@ bool IsSpawnField(const std::string& key)
 bool ReadForEveryEntity(const std::string& key)
 {
     return key == "notteam" || key == "allowteams";
+}
+
+// read by the client module's world settings, which this check does not run
+bool ReadByClientWorld(const std::string& key)
+{
+    static const char* const keys[] = {"gridsize",
+                                       "eyeadaptation_sky",
+                                       "eyeadaptation_scale",
+                                       "exposure",
+                                       "atmosphere",
+                                       "twoMinuteSound_axis",
+                                       "twoMinuteSound_allied",
+                                       "thirtySecondSound_axis",
+                                       "thirtySecondSound_allied"};
+    for (const char* k : keys)
+        if (key == k)
+            return true;
+    return key.compare(0, 11, "cclayerceil") == 0;
+}
+
+bool IsWorld(const SpawnedEntity& e)
+{
+    return &e == &spawned.front() && !e.keys.empty() && e.keys.front().second == "worldspawn";
 }
 
 std::string Describe(const SpawnedEntity& e)
@@ -222,18 +379,45 @@ class MapAgreement : public HostFolderTest
         return server.startMap(map) && server.levelError().empty();
     }
 
-    // every key of every map entity is read by its spawn code
+    // every key of every map entity is read by its spawn code; the world's keys by the
+    // world's, which takes no field of the table
     void expectKeysRead(const std::string& map)
     {
+        ASSERT_FALSE(spawned.empty()) << map;
+        EXPECT_TRUE(IsWorld(spawned.front())) << map;
         for (const SpawnedEntity& e : spawned)
             for (const auto& kv : e.keys)
             {
                 const std::string& key = kv.first;
-                if (key == "classname" || e.read.count(key) || IsSpawnField(key) ||
-                    ReadForEveryEntity(key))
+                if (key == "classname" || e.read.count(key))
+                    continue;
+                if (IsWorld(e) ? ReadByClientWorld(key)
+                               : IsSpawnField(key) || ReadForEveryEntity(key))
                     continue;
                 ADD_FAILURE() << map << ": " << Describe(e) << " key \"" << key
                               << "\" is read by no spawn code of its class";
+            }
+    }
+
+    // a key its spawn code reads as numbers holds that many, whole ones where it reads an int
+    void expectNumbersGiven(const std::string& map)
+    {
+        for (const SpawnedEntity& e : spawned)
+            for (const auto& number : e.numbers)
+            {
+                const std::string* value = KeyValue(e, number.first.c_str());
+                if (!value)
+                    continue;
+                int count = number.second.first;
+                bool whole = number.second.second;
+                std::vector<std::string> words = Words(*value);
+                bool numbers = (int)words.size() == count;
+                for (const std::string& word : words)
+                    numbers = numbers && IsNumberWord(word, whole);
+                EXPECT_TRUE(numbers)
+                    << map << ": " << Describe(e) << " key \"" << number.first << "\" \"" << *value
+                    << "\" is read as " << count << (whole ? " whole" : "")
+                    << (count == 1 ? " number" : " numbers");
             }
     }
 
@@ -400,9 +584,15 @@ class MapAgreement : public HostFolderTest
         watchedFurthest = 0;
         watchedTokenized = false;
         handedOnTokens.clear();
+        lastToken.clear();
+        lastTokenAt = nullptr;
+        notNumbers.clear();
         size_t printed = output.size();
         server.runInModule(RunAction, &run);
         watchedText = nullptr;
+        for (const std::string& word : notNumbers)
+            ADD_FAILURE() << map << ": (" << ent->scriptName << ") " << line << ": \"" << word
+                          << "\" is no number where the action reads one";
         std::string said = output.substr(printed);
         if (!server.levelError().empty())
         {
@@ -456,6 +646,7 @@ TEST_F(MapAgreement, EveryKeyIsReadAndEveryTargetFound)
         ASSERT_TRUE(start(map)) << map << ": " << server.levelError();
         EXPECT_GT(spawned.size(), 10u) << map;
         expectKeysRead(map);
+        expectNumbersGiven(map);
         expectTargetsFound(map);
         server.shutdownLevel();
     }
@@ -472,7 +663,14 @@ TEST_F(MapAgreement, EveryScriptLineIsReadByItsActionToTheEnd)
             server.runFrame();
         ASSERT_EQ(server.levelError(), "") << map;
         expectBlocksHaveEntities(map);
+        numberReads = 0;
         expectLinesRead(map);
+        // the watch sees the actions' numbers (each script has some): a reader it missed would
+        // leave the numbers unchecked
+        if (level.scriptEntity)
+        {
+            EXPECT_GT(numberReads, 0) << map;
+        }
         server.shutdownLevel();
     }
 }
