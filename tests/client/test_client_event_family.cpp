@@ -151,7 +151,6 @@ struct Row
     Counts expected;
     const char* what;
     int weapon = 0; // the weapon in hand for the action; 0 the one the player spawned with
-    bool footstepsCounted = true; // false: footsteps not compared (see the row)
 };
 
 Counts fire()
@@ -332,10 +331,8 @@ const Row kRows[] = {
     {kWatched, kJump, jump(), "team mate's jump"},
     // revived after a life of several events, then killed for good
     {kSelf, kRevive, revive(false), "own revive"},
-    // a revive makes no step (the revived player is held where he lay), but in some phases
-    // of the snapshots the watcher replays the revived team mate's last footstep, one of his
-    // last life: a known fault of the client's entity reset, not counted here
-    {kWatched, kRevive, revive(true), "team mate's revive", 0, false},
+    // a revive makes no step: the revived player is held where he lay (see the phase test)
+    {kWatched, kRevive, revive(true), "team mate's revive"},
     {kSelf, kCabinet, cabinet(), "own cabinet"},
     {kWatched, kCabinet, cabinet(), "team mate's cabinet"},
     {kSelf, kDeath, death(false), "own death"},
@@ -753,13 +750,7 @@ TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
         ASSERT_TRUE(prepare(row)) << client.errorText();
         size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
         ASSERT_TRUE(act(row)) << client.errorText();
-        Counts seen = count(actorNum, consoleMark, soundMark);
-        if (!row.footstepsCounted)
-        {
-            seen.footsteps = row.expected.footsteps;
-            seen.footstepSounds = row.expected.footstepSounds;
-        }
-        expectCounts(seen, row.expected);
+        expectCounts(count(actorNum, consoleMark, soundMark), row.expected);
         // the client's own choice stays with it: back to the weapon it spawned with
         if (row.action == kBank || (row.action == kThrow && row.actor == kSelf))
         {
@@ -775,6 +766,57 @@ TEST_P(EventFamilyTest, EachActionIsSeenAndHeardOnceByThePlayerAndHisTeamMate)
             ASSERT_TRUE(bothAlive()) << client.errorText();
         else
             ASSERT_TRUE(still(60)) << client.errorText();
+    }
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
+// A revive in every phase of the server's frames against the client's. The revive's settling
+// think runs from 100 ms before the level's time up to the revived player's last command, which
+// leads the level's time by 0 to 48 ms here, after raising him 9 units; then he is put back
+// where he lay. Under gravity 1000 the 9 units take sqrt(2 × 9 / 1000) = 134 ms, and a landing
+// at speed v is a footstep once (0.8 v)² / 10000 reaches 1, from v = 125 on. So a think of
+// 134 ms or more (a lead of 34 or more) landed him inside it, and one of 126 to 132 ms (a lead
+// of 26 to 32) left him falling at 126 to 132 units a second onto the spot he was put back
+// on, a footstep in his next command. Held where he lay, he makes no step in any phase: the
+// revive is heard as its revive sound alone, one general sound.
+struct RevivePhaseRow
+{
+    Actor actor;
+    const char* what;
+};
+
+const RevivePhaseRow kRevivePhaseRows[] = {
+    {kSelf, "own revive"},
+    {kWatched, "team mate's revive"},
+};
+
+TEST_P(EventFamilyTest, ARevivePlaysItsSoundAloneInEveryPhase)
+{
+    Counts expected;
+    expected.generalSounds = 1;
+    expected.reviveSounds = 1;
+    for (const RevivePhaseRow& row : kRevivePhaseRows)
+    {
+        int who = row.actor == kSelf ? loop.clientNum() : mate;
+        // a round of 26 client frames (416 ms) moves the revive 16 ms on against the server's
+        // 50 ms frames: 25 rounds revive once at each even lead of 0 to 48 ms
+        for (int round = 0; round < 25; round++)
+        {
+            SCOPED_TRACE(std::string(row.what) + ", round " + std::to_string(round));
+            server.clientCommand(who, "kill");
+            ASSERT_TRUE(still(5)) << client.errorText();
+            size_t consoleMark = client.consoleText().size();
+            size_t soundMark = client.sounds().size();
+            server.executeCommand(row.actor == kSelf ? "revive Player" : "revive Mate");
+            mishap();
+            ASSERT_TRUE(still(21)) << client.errorText();
+            Counts seen = count(who, consoleMark, soundMark);
+            EXPECT_EQ(seen.generalSounds, expected.generalSounds) << "general sounds";
+            EXPECT_EQ(seen.reviveSounds, expected.reviveSounds) << "revive sounds";
+            EXPECT_EQ(seen.footsteps, expected.footsteps) << "footsteps";
+            EXPECT_EQ(seen.footstepSounds, expected.footstepSounds) << "footstep sounds";
+            EXPECT_EQ(seen.otherLandings, expected.otherLandings) << "other landings";
+        }
     }
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }

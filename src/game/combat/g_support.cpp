@@ -137,6 +137,22 @@ static void G_PrintableName(const char* in, char* out, int size)
     out[n] = 0;
 }
 
+// The spawn's settling think drops the player from 9 units up for as long as his last command
+// leads the level's time, and the revive then puts him back where he lay: that drop is undone
+// with what it left, its speed and its events (a landing's footstep in some phases only).
+static void G_UndoSettlingDrop(gentity_t* ent, const playerState_t* before,
+                               const entityState_t* beforeState)
+{
+    playerState_t* ps = &ent->client->ps;
+    G_KeepEventRing(ps, before);
+    VectorClear(ps->velocity);
+    ent->s.event = beforeState->event;
+    ent->s.eventParm = beforeState->eventParm;
+    ent->s.eventSequence = beforeState->eventSequence;
+    memcpy(ent->s.events, beforeState->events, sizeof(ent->s.events));
+    memcpy(ent->s.eventParms, beforeState->eventParms, sizeof(ent->s.eventParms));
+}
+
 kboolean ReviveEntity(gentity_t* ent, gentity_t* traceEnt)
 {
     gclient_t* client = traceEnt->client;
@@ -152,8 +168,11 @@ kboolean ReviveEntity(gentity_t* ent, gentity_t* traceEnt)
     const int maxHealth = ps->stats[STAT_MAX_HEALTH];
     vec3_t origin;
     VectorCopy(ps->origin, origin);
+    const playerState_t before = *ps;
+    const entityState_t beforeState = traceEnt->s;
 
     ClientSpawn(traceEnt, ktrue, kfalse);
+    G_UndoSettlingDrop(traceEnt, &before, &beforeState);
 
     ps->stats[STAT_PLAYER_CLASS] = client->sess.playerType;
     memcpy(ps->ammo, ammo, sizeof(ammo));
