@@ -200,6 +200,7 @@ TEST(WEAPON_SUITE(WeaponCycle), ACookedGrenadeIsThrownAfterReleaseNotBefore750Ms
     rig.Command(WeaponInput());
     EXPECT_EQ(rig.ps.grenadeTimeLeft, 0);
     EXPECT_EQ(rig.pmext.thrownFuse, 0) << "only for the command that threw";
+    EXPECT_EQ(rig.ps.weaponTime, 1550) << "the throw's 1600 ms less one 50 ms command";
     EXPECT_GOLDEN("grenade_cooked", rig);
 }
 
