@@ -823,7 +823,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         return 0;
     case G_DROP_CLIENT:
         if (validClient(a[0], "trap_DropClient"))
-            pendingDrops_.push_back({(int)a[0], HostCallText(a[1])});
+            pendingDrops_.push_back({(int)a[0], HostCallText(a[1]), (int)a[2]});
         return 0;
     case G_SEND_SERVER_COMMAND:
     {
@@ -1535,23 +1535,47 @@ void HostServer::reconnectClients()
     }
 }
 
+void HostServer::banAddress(const HostClient& cl, int seconds)
+{
+    if (seconds <= 0 || cl.isBot)
+        return;
+    bans_[cl.address] = HostNowMsec() + (long long)seconds * 1000;
+}
+
+bool HostServer::banned(const std::string& address, std::string& refusal)
+{
+    auto ban = bans_.find(address);
+    if (ban == bans_.end())
+        return false;
+    long long left = ban->second - HostNowMsec();
+    if (left <= 0)
+    {
+        bans_.erase(ban);
+        return false;
+    }
+    refusal = "You are banned from this server for " + std::to_string((left + 999) / 1000) +
+              " more seconds.";
+    return true;
+}
+
 void HostServer::processDrops()
 {
-    std::vector<std::pair<int, std::string>> drops;
+    std::vector<PendingDrop> drops;
     drops.swap(pendingDrops_);
-    for (const auto& drop : drops)
+    for (const PendingDrop& drop : drops)
     {
-        HostClient& cl = clients_[drop.first];
+        HostClient& cl = clients_[drop.client];
         if (cl.state == HOST_CLIENT_FREE)
             continue;
-        print("client " + std::to_string(drop.first) + " dropped: " + drop.second + "\n");
+        print("client " + std::to_string(drop.client) + " dropped: " + drop.reason + "\n");
+        banAddress(cl, drop.banSeconds);
         if (levelRunning_)
-            callModule(GAME_CLIENT_DISCONNECT, drop.first);
+            callModule(GAME_CLIENT_DISCONNECT, drop.client);
         HostClient kept;
         kept.serverCommands.swap(cl.serverCommands);
         kept.serverCommandsTrimmed = cl.serverCommandsTrimmed;
         cl = kept;
-        cl.dropReason = drop.second;
+        cl.dropReason = drop.reason;
     }
 }
 
@@ -1628,12 +1652,15 @@ int HostServer::connectClient(const std::string& userinfo, bool isBot, std::stri
         return -1;
     }
     HostClient& cl = clients_[slot];
+    // the peer address comes from the host alone; whatever the client put in "ip" is replaced
+    std::string peer = !address.empty() ? address
+                       : isBot          ? std::string("bot")
+                                        : "192.0.2." + std::to_string(slot + 1);
+    if (!isBot && banned(peer, refusal))
+        return -1;
     cl = HostClient();
     cl.isBot = isBot;
-    // the peer address comes from the host alone; whatever the client put in "ip" is replaced
-    cl.address = !address.empty() ? address
-                 : isBot          ? std::string("bot")
-                                  : "192.0.2." + std::to_string(slot + 1);
+    cl.address = peer;
     if (!userinfoWithAddress(userinfo, cl.address, cl.userinfo))
     {
         cl = HostClient();
@@ -1671,7 +1698,7 @@ void HostServer::clientUserinfoChanged(int clientNum, const std::string& userinf
     HostClient& cl = clients_[clientNum];
     if (!userinfoWithAddress(userinfo, cl.address, cl.userinfo))
     {
-        pendingDrops_.push_back({clientNum, kUserinfoTooLong});
+        pendingDrops_.push_back({clientNum, kUserinfoTooLong, 0});
         processDrops();
         return;
     }

@@ -374,7 +374,19 @@ class HostServer
     int clientSize_ = 0;
 
     HostClient clients_[MAX_CLIENTS];
-    std::vector<std::pair<int, std::string>> pendingDrops_;
+    struct PendingDrop
+    {
+        int client;
+        std::string reason;
+        int banSeconds;
+    };
+    std::vector<PendingDrop> pendingDrops_;
+    // addresses a drop banned, with the host clock's millisecond when the ban ends
+    std::map<std::string, long long> bans_;
+    // a drop's ban of the client's address for that many seconds (none for 0 or a bot)
+    void banAddress(const HostClient& cl, int seconds);
+    // true with the refusal while a ban of the address lasts
+    bool banned(const std::string& address, std::string& refusal);
     std::vector<std::string> configstrings_;
     long long publishedCvarChanges_ = -1; // the cvars' change count the info strings show
     std::map<std::string, int> sounds_;

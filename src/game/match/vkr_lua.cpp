@@ -110,10 +110,19 @@ long long VKR_LuaTimeLeft(vkrLuaVM* vm)
     return (long long)vm->limitMs * 1000000LL - (VKR_LuaNow() - vm->cpuStart) - vm->waitedNs;
 }
 
+long long VKR_LuaLockWaitNs(vkrLuaVM* vm)
+{
+    long long wait = VKR_LuaTimeLeft(vm) / 2;
+    long long frameLeft = VKR_LuaCallbackNs() * LUA_FRAME_WAIT_CALLBACKS - vm->frameWaitNs;
+    return wait < frameLeft ? wait : frameLeft;
+}
+
 void VKR_LuaChargeWait(vkrLuaVM* vm, long long ns)
 {
-    if (vm && ns > 0)
-        vm->waitedNs += ns;
+    if (!vm || ns <= 0)
+        return;
+    vm->waitedNs += ns;
+    vm->frameWaitNs += ns;
 }
 
 // pushes the position of the nearest Lua function from that level up ("file:line:"), so a
@@ -141,6 +150,10 @@ static int RaiseStop(lua_State* L, int level)
     WhereInLua(L, level);
     if (vm && vm->budget <= 0)
         lua_pushstring(L, kLuaBudgetError);
+    else if (vm && vm->frameLimited)
+        lua_pushfstring(L, "callbacks ran past their time of %d ms in one server frame",
+                        (int)(VKR_LuaCallbackNs() * LUA_FRAME_CALLBACKS / 1000000LL) /
+                            LUA_BUILD_CPU_FACTOR);
     else
         lua_pushfstring(L, "callback ran past its CPU time of %d ms",
                         vm ? vm->limitMs / LUA_BUILD_CPU_FACTOR : 0);
@@ -330,6 +343,11 @@ static long long CallbackNs(kboolean edge)
            (edge ? LUA_LEVEL_EDGE_FACTOR : 1) * LUA_BUILD_CPU_FACTOR * 1000000LL;
 }
 
+long long VKR_LuaCallbackNs(void)
+{
+    return CallbackNs(kfalse);
+}
+
 // the level edge under way: its steps share one time
 static vkrLuaEdge edge;
 // what is left of the running module step's part of it
@@ -344,17 +362,51 @@ static int callDepth;
 static const char* const kEdgeSpent =
     "the level edge's time was spent before the module could start; lua_restart starts it";
 
+// the time of a callback about to run: its own, at the level edge its part of the edge's, and
+// for one raised by the server alone (not inside another module's call) no more than is left of
+// its module's frame time
+static long long CallbackLimitNs(vkrLuaVM* vm, kboolean atEdge, kboolean outermost)
+{
+    long long limitNs = CallbackNs(atEdge);
+    vm->frameLimited = kfalse;
+    if (atEdge && limitNs > stepLeftNs)
+        limitNs = stepLeftNs;
+    long long frameLeft = VKR_LuaCallbackNs() * LUA_FRAME_CALLBACKS - vm->frameNs;
+    if (!atEdge && outermost && frameLeft < limitNs)
+    {
+        limitNs = frameLeft;
+        vm->frameLimited = ktrue;
+    }
+    return limitNs;
+}
+
+// a callback's end: a callback raised inside another module's call counts in that call's time
+// (its CPU time is the caller's already, the same thread's), one the server raised in its
+// module's frame time
+static void ChargeCallback(vkrLuaVM* vm, vkrLuaVM* caller, kboolean atEdge, long long used)
+{
+    if (atEdge)
+    {
+        stepLeftNs -= used;
+        VKR_LuaEdgeCharge(&edge, used);
+    }
+    else if (caller)
+        caller->waitedNs += vm->waitedNs;
+    else
+        vm->frameNs += used;
+}
+
 kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
 {
     lua_State* L = vm->L;
     kboolean atEdge = AtLevelEdge(event);
-    long long limitNs = CallbackNs(atEdge);
-    // a level edge's step has its part of the edge's time, not more
-    if (atEdge && limitNs > stepLeftNs)
-        limitNs = stepLeftNs;
+    vkrLuaVM* caller = runningVM;
+    long long limitNs = CallbackLimitNs(vm, atEdge, caller ? kfalse : ktrue);
     if (limitNs < 1000000LL)
     {
-        ReportDisabled(vm, event, kEdgeSpent);
+        ReportDisabled(vm, event,
+                       vm->frameLimited ? "callbacks ran past their time in one server frame"
+                                        : kEdgeSpent);
         lua_settop(L, 0);
         return kfalse;
     }
@@ -364,30 +416,23 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
     vm->limitMs = (int)(limitNs / 1000000LL);
     vm->waitedNs = 0;
     vm->lockWaitUntil = 0;
+    vm->callbackPrints = 0;
+    vm->callbackLogLines = 0;
     lua_sethook(L, Budget, LUA_MASKCOUNT | LUA_MASKCALL, LUA_HOOK_COUNT);
     vm->timing = 1;
     vm->busy++;
-    vkrLuaVM* caller = runningVM;
     runningVM = vm;
     callDepth++;
     long long start = VKR_LuaNow();
     vm->cpuStart = start;
     vm->lookAt = CoarseNow();
     int status = lua_pcall(L, nargs, nresults, 0);
-    long long cpu = VKR_LuaNow() - start;
-    long long used = cpu + vm->waitedNs;
+    long long used = VKR_LuaNow() - start + vm->waitedNs;
     callDepth--;
     runningVM = caller;
-    // the caller's time does not count what this callback took
-    if (caller)
-        caller->cpuStart += cpu;
     vm->busy--;
     vm->timing = 0;
-    if (atEdge)
-    {
-        stepLeftNs -= used;
-        VKR_LuaEdgeCharge(&edge, used);
-    }
+    ChargeCallback(vm, caller, atEdge, used);
     if (status == LUA_OK)
         return ktrue;
     const char* err = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "non-string error";
@@ -634,6 +679,28 @@ static kboolean IsSeparator(char c)
     return c == ' ' || c == '\t' || c == ';' ? ktrue : kfalse;
 }
 
+// a level error (G_Error) ends the level from inside a module's call without returning to it:
+// the host calls the shutdown next, outside any module call. The calls it cut short are
+// forgotten, and their modules, left in the middle of a call, are not called again
+static void ForgetCutCalls(void)
+{
+    if (!callDepth && !runningVM)
+        return;
+    for (vkrLuaVM* vm : vms)
+    {
+        if (!vm || !vm->busy)
+            continue;
+        vm->busy = 0;
+        vm->timing = 0;
+        if (vm->active)
+            ReportDisabled(vm, "level error", "the level ended inside its call");
+    }
+    runningVM = nullptr;
+    callDepth = 0;
+    reloading = kfalse;
+    edge.open = kfalse;
+}
+
 void VKR_LuaInit(int levelTime, int randomSeed, int restart)
 {
     trap_Cvar_Register(nullptr, "lua_modules", "", CVAR_ARCHIVE);
@@ -641,6 +708,7 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
     trap_Cvar_Register(nullptr, "g_korvadminTrustGuid", "0", 0);
     trap_Cvar_Register(nullptr, kDeadlineCvar, LUA_DEADLINE_DEFAULT, CVAR_ARCHIVE);
     luaSeed = randomSeed;
+    ForgetCutCalls();
     // a lua_restart keeps what the modules wrote this level
     if (!reloading)
         VKR_LuaNewLevel();
@@ -672,6 +740,7 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
 
 void VKR_LuaShutdown(int restart)
 {
+    ForgetCutCalls();
     reloadPending = kfalse;
     OpenEdge();
     for (vkrLuaVM*& vm : vms)
@@ -974,6 +1043,21 @@ static kboolean RefuseFlood(int clientNum, const char* word)
     return ktrue;
 }
 
+// a client's command while a module has spent half of its frame time: refused with a line to
+// him alone, so that what players send never spends a module's whole frame time
+static kboolean RefuseBusyFrame(int clientNum, const char* word)
+{
+    if (!VKR_LuaFrameBusy())
+        return kfalse;
+    char clean[64];
+    G_PrintableText(word, clean, sizeof(clean));
+    StatusLine(clientNum, kfalse,
+               va("Lua: %s refused: the server's Lua modules have no time left in this server "
+                  "frame; send it again",
+                  clean));
+    return ktrue;
+}
+
 kboolean VKR_LuaCommand(int clientNum, kboolean console)
 {
     char word[MAX_STRING_CHARS];
@@ -996,6 +1080,8 @@ kboolean VKR_LuaCommand(int clientNum, kboolean console)
             StatusLine(clientNum, kfalse, "Lua: lua_restart requires the server console or RCON.");
         return ktrue;
     }
+    if (!console && RefuseBusyFrame(clientNum, word))
+        return ktrue;
     if (!TooDeep() && OfferCommand(clientNum, console, word))
         return ktrue;
     if (!console && !K_stricmp(word, "korvauth"))

@@ -40,6 +40,12 @@
 // the commands of one client the modules are offered in one server frame; later ones of that
 // frame are refused
 #define LUA_CLIENT_FRAME_COMMANDS 8
+// a module's callbacks in one server frame take at most this many callbacks' time together
+// (the callbacks their calls into the server raise in other modules counted in); past half of
+// it the players' and the console's commands wait for the next frame
+#define LUA_FRAME_CALLBACKS 8
+// its waits on locked databases in one server frame take at most one callback's time
+#define LUA_FRAME_WAIT_CALLBACKS 1
 // the most files luadata/ may hold (subfolders and their files counted) before a module may not
 // make another
 #define LUA_DATA_FILES 1024
@@ -54,10 +60,10 @@
 #define LUA_MAX_ELEMENTS (1 << 17)
 // table.move moves at most as many elements as a callback may run instructions
 #define LUA_MAX_MOVE ((long long)LUA_BUDGET_TICKS * LUA_BUDGET_COUNT)
-// what a module may spend outside its state: console and log lines per server frame,
+// what a module may spend outside its state: console and log lines per callback,
 // bytes written to files per level, cvars it creates and their bytes
-#define LUA_FRAME_PRINTS       100
-#define LUA_FRAME_LOG_LINES    100
+#define LUA_CALLBACK_PRINTS    100
+#define LUA_CALLBACK_LOG_LINES 100
 #define LUA_LEVEL_WRITE_BYTES  (16LL * 1024 * 1024)
 #define LUA_CREATED_CVARS      64
 #define LUA_CREATED_CVAR_BYTES (16 * 1024)
@@ -94,8 +100,10 @@ typedef struct
     // disabled
     char commandWords[2][LUA_COMMAND_WORDS][LUA_COMMAND_WORD_CHARS];
     int numCommandWords[2];
-    int framePrints;   // console lines this frame
-    int frameLogLines; // log lines this frame
+    int callbackPrints;    // console lines of the running callback
+    int callbackLogLines;  // log lines of the running callback
+    long long frameNs;     // what its callbacks took this server frame
+    long long frameWaitNs; // its waits on locked databases this server frame
     // the running callback
     size_t memoryUsed;
     int budget;
@@ -103,6 +111,7 @@ typedef struct
     int timing;              // a callback runs
     int limitMs;             // its time
     vkrLuaStop stopped;      // why it is being stopped
+    kboolean frameLimited;   // its time is what is left of the frame's
     long long cpuStart;      // the CPU clock when it began, less the callbacks it raised
     long long waitedNs;      // its waits on locked databases
     long long lockWaitUntil; // when SQLite stops waiting on a locked database for it
@@ -147,7 +156,10 @@ long long VKR_LuaWallNow(void);
 kboolean VKR_LuaPastDeadline(vkrLuaVM* vm);
 // the time left to the running callback, in nanoseconds (0 without one)
 long long VKR_LuaTimeLeft(vkrLuaVM* vm);
-// a wait on a locked database of the running callback, counted in its time
+// how long the running callback may wait on a locked database now: half of what is left of its
+// time, within what is left of the module's waits this frame
+long long VKR_LuaLockWaitNs(vkrLuaVM* vm);
+// a wait on a locked database of the running callback, counted in its time and the frame's
 void VKR_LuaChargeWait(vkrLuaVM* vm, long long ns);
 // raises the deadline error when the running callback is past its deadline
 void VKR_LuaCheckDeadline(lua_State* L);
@@ -157,9 +169,13 @@ int VKR_LuaStop(lua_State* L);
 // collectgarbage, setmetatable, load and the table functions that loop over elements,
 // bounded by the deadline
 void VKR_LuaGuardBase(lua_State* L);
-// the quotas of a module outside its state and the clients' commands of a frame
+// a new server frame: the modules' frame times and the clients' commands of a frame
 void VKR_LuaNewFrame(void);
 void VKR_LuaNewClientFrame(void);
+// the time of one callback in this build's CPU time
+long long VKR_LuaCallbackNs(void);
+// true while a module has spent half of its frame time: commands wait for the next frame
+kboolean VKR_LuaFrameBusy(void);
 
 // a level's end and the next start (or a lua_restart) share one time: each module step (a
 // shutdown, a start: load and nd_InitGame) gets an even part of what is left

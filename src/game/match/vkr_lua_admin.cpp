@@ -195,6 +195,16 @@ static void SoundFor(int n, int index)
     te->r.svFlags |= SVF_SINGLECLIENT | SVF_BROADCAST;
 }
 
+// whether that many event entities can be made
+static kboolean EntitiesFor(int count)
+{
+    int free = 0;
+    for (int i = MAX_CLIENTS; i < ENTITYNUM_MAX_NORMAL && free < count; i++)
+        if (!g_entities[i].inuse)
+            free++;
+    return free >= count ? ktrue : kfalse;
+}
+
 static int Lua_AdminSound(lua_State* L)
 {
     lua_Integer n = luaL_checkinteger(L, 1);
@@ -203,6 +213,11 @@ static int Lua_AdminSound(lua_State* L)
     const char* path = VKR_LuaCheckText(L, 2, 64);
     if (!SoundPathOk(path))
         luaL_argerror(L, 2, "relative sound/ path required");
+    // a full table or entity array would end the level: the module's call fails instead
+    if (!G_ConfigstringRoom(path, CS_SOUNDS, MAX_SOUNDS))
+        luaL_error(L, "G_AdminSound: the server's %d sounds are all registered", MAX_SOUNDS - 1);
+    if (!EntitiesFor(n >= 0 ? 1 : level.maxclients))
+        luaL_error(L, "G_AdminSound: no free entities for the sound events");
     int index = G_SoundIndex(path);
     if (n >= 0)
         SoundFor((int)n, index);

@@ -257,22 +257,32 @@ void VKR_LuaNewFrame(void)
     for (vkrLuaVM* vm : vms)
         if (vm)
         {
-            vm->framePrints = 0;
-            vm->frameLogLines = 0;
+            vm->frameNs = 0;
+            vm->frameWaitNs = 0;
         }
 }
 
+kboolean VKR_LuaFrameBusy(void)
+{
+    long long half = VKR_LuaCallbackNs() * LUA_FRAME_CALLBACKS / 2;
+    for (vkrLuaVM* vm : vms)
+        if (vm && vm->L && vm->active && vm->frameNs >= half)
+            return ktrue;
+    return kfalse;
+}
+
+// the lines of one callback: what many callbacks print together is bounded by their time
 void VKR_LuaChargeLine(lua_State* L, kboolean log)
 {
     vkrLuaVM* vm = VKR_LuaVM(L);
     if (!vm)
         return;
-    int* used = log ? &vm->frameLogLines : &vm->framePrints;
-    int limit = log ? LUA_FRAME_LOG_LINES : LUA_FRAME_PRINTS;
+    int* used = log ? &vm->callbackLogLines : &vm->callbackPrints;
+    int limit = log ? LUA_CALLBACK_LOG_LINES : LUA_CALLBACK_PRINTS;
     if (++*used > limit)
     {
         *used = limit + 1;
-        luaL_error(L, "%s: more than %d lines in one server frame", log ? "G_LogPrint" : "print",
+        luaL_error(L, "%s: more than %d lines in one callback", log ? "G_LogPrint" : "print",
                    limit);
     }
 }
@@ -423,18 +433,35 @@ kboolean VKR_LuaIsRestartLine(const char* line)
     return !K_stricmp(word, "lua_restart") ? ktrue : kfalse;
 }
 
-// the commands that load a level, the server's and the game's that queue one
-static const char* const levelCommands[] = {"map",         "devmap",    "spmap",    "spdevmap",
-                                            "map_restart", "nextlevel", "campaign", "reset_match"};
+// the commands that load a level, the server's and the game's that queue one (swap_teams and
+// shuffle_teams restart the level during play)
+static const char* const levelCommands[] = {
+    "map",       "devmap",   "spmap",       "spdevmap",   "map_restart",
+    "nextlevel", "campaign", "reset_match", "swap_teams", "shuffle_teams"};
+// what a referee's console "ref" word does that loads or restarts a level
+static const char* const refereeLevelWords[] = {"map",      "maprestart",    "matchreset",
+                                                "nextmap",  "swapteams",     "campaign",
+                                                "gametype", "shuffleteamsxp"};
+
+static kboolean InList(const char* word, const char* const* list, size_t count)
+{
+    for (size_t i = 0; i < count; i++)
+        if (!K_stricmp(word, list[i]))
+            return ktrue;
+    return kfalse;
+}
 
 kboolean VKR_LuaIsLevelLine(const char* line)
 {
     char word[MAX_STRING_CHARS];
-    NextWord(line, word, sizeof(word));
-    for (const char* command : levelCommands)
-        if (!K_stricmp(word, command))
-            return ktrue;
-    return kfalse;
+    const char* rest = NextWord(line, word, sizeof(word));
+    if (InList(word, levelCommands, sizeof(levelCommands) / sizeof(levelCommands[0])))
+        return ktrue;
+    if (K_stricmp(word, "ref"))
+        return kfalse;
+    NextWord(rest, word, sizeof(word));
+    return InList(word, refereeLevelWords,
+                  sizeof(refereeLevelWords) / sizeof(refereeLevelWords[0]));
 }
 
 // ---- a module's own lua_restart and level loads ----

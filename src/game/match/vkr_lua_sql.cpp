@@ -633,7 +633,7 @@ static int SqlBusy(void* user, int count)
         return 0;
     long long now = VKR_LuaWallNow();
     if (count == 0)
-        vm->lockWaitUntil = now + VKR_LuaTimeLeft(vm) / 2;
+        vm->lockWaitUntil = now + VKR_LuaLockWaitNs(vm);
     if (now + 1000000LL > vm->lockWaitUntil)
         return 0;
     sqlite3_sleep(1);

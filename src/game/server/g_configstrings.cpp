@@ -39,6 +39,14 @@ int G_FindConfigstringIndex(const char* name, int start, int max, kboolean creat
     return i;
 }
 
+kboolean G_ConfigstringRoom(const char* name, int start, int max)
+{
+    char last[MAX_STRING_CHARS];
+    trap_GetConfigstring(start + max - 1, last, sizeof(last));
+    // the range fills from its front: a free last entry leaves room
+    return !last[0] || G_FindConfigstringIndex(name, start, max, kfalse) ? ktrue : kfalse;
+}
+
 int G_ModelIndex(const char* name)
 {
     return G_FindConfigstringIndex(name, CS_MODELS, MAX_MODELS, ktrue);

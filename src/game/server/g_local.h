@@ -991,6 +991,8 @@ void G_PublishChargeTimes(void);
 
 // ---- g_configstrings.cpp ----
 int G_FindConfigstringIndex(const char* name, int start, int max, kboolean create);
+// whether the name has an index in the range or one can be made for it without overflow
+kboolean G_ConfigstringRoom(const char* name, int start, int max);
 int G_ModelIndex(const char* name);
 int G_SoundIndex(const char* name);
 int G_ShaderIndex(const char* name);
