@@ -380,9 +380,9 @@ static long long CallbackLimitNs(vkrLuaVM* vm, kboolean atEdge, kboolean outermo
     return limitNs;
 }
 
-// a callback's end: a callback raised inside another module's call counts in that call's time
-// (its CPU time is the caller's already, the same thread's), one the server raised in its
-// module's frame time
+// a callback's end: one the server raised counts in its module's frame time; one raised inside
+// another module's call counts in that call's CPU time already (the same thread's clock), its
+// lock waits in its own module's waits of the frame
 static void ChargeCallback(vkrLuaVM* vm, vkrLuaVM* caller, kboolean atEdge, long long used)
 {
     if (atEdge)
@@ -390,9 +390,7 @@ static void ChargeCallback(vkrLuaVM* vm, vkrLuaVM* caller, kboolean atEdge, long
         stepLeftNs -= used;
         VKR_LuaEdgeCharge(&edge, used);
     }
-    else if (caller)
-        caller->waitedNs += vm->waitedNs;
-    else
+    else if (!caller)
         vm->frameNs += used;
 }
 

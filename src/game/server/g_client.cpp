@@ -339,7 +339,8 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
     if (luaRefusal)
         return luaRefusal;
 
-    if (ent->inuse)
+    // a slot marked in use ahead of its connection (a bot being added) has nobody to disconnect
+    if (ent->inuse && ent->client && ent->client->pers.connected != CON_DISCONNECTED)
     {
         G_LogPrintf("Forcing disconnect on active client: %i\n", clientNum);
         ClientDisconnect(clientNum);
@@ -455,7 +456,7 @@ void ClientBegin(int clientNum)
     client->pers.complaintEndTime = -1;
 
     G_VKRPoseResetClient(ent);
-    ClientSpawn(ent, kfalse, kfalse);
+    ClientSpawnUntold(ent);
     G_ResetMarkers(ent);
     client->backupMarker.serverTime = 0;
     client->vkrDefuseActive = kfalse;
@@ -481,6 +482,8 @@ void ClientBegin(int clientNum)
         }
     }
 
+    // a late comer waits in limbo, dead: he has not spawned
+    kboolean spawned = ktrue;
     if (team != TEAM_SPECTATOR)
     {
         if (level.time - level.startTime <= 600)
@@ -497,11 +500,14 @@ void ClientBegin(int clientNum)
                 client->ps.persistant[PERS_RESPAWNS_LEFT] =
                     VKR_HoldToInt((long long)client->ps.persistant[PERS_RESPAWNS_LEFT] + 1);
             limbo(ent, kfalse);
+            spawned = kfalse;
             if (client->sess.sessionTeam != TEAM_SPECTATOR)
                 trap_SendServerCommand(
                     -1, va("print \"[lof]%s^7 [lon]entered the game\n\"", client->pers.netname));
         }
     }
+    if (spawned)
+        VKR_LuaSpawn(clientNum, 0, 0);
 
     G_LogPrintf("ClientBegin: %i\n", clientNum);
 

@@ -740,7 +740,7 @@ void G_KeepEventRing(playerState_t* ps, const playerState_t* oldLife)
     ps->externalEventTime = oldLife->externalEventTime;
 }
 
-void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
+static void SpawnClient(gentity_t* ent, kboolean revived, kboolean hostage)
 {
     int index = (int)(ent - g_entities);
     gclient_t* client = ent->client;
@@ -958,8 +958,18 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
     client->pmext.vkrFreelookRecoil[1] = 0;
 
     Bot_Event_Respawn(index);
+}
+
+void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
+{
+    SpawnClient(ent, revived, hostage);
     // a revive and a take-over put back what they kept after this: they tell the modules
     // themselves once done, so that a module sees the final state and its changes stand
     if (!revived)
-        VKR_LuaSpawn(index, revived, hostage);
+        VKR_LuaSpawn((int)(ent - g_entities), revived, hostage);
+}
+
+void ClientSpawnUntold(gentity_t* ent)
+{
+    SpawnClient(ent, kfalse, kfalse);
 }

@@ -743,7 +743,7 @@ TEST_F(LuaLimits, LockWaitsEndWithinTheCallbacksTime)
 }
 
 // an administrator's "slay all" beside a statistics module waiting on a locked database for
-// every kill: the time of each kill's callback is the statistics module's, and neither module
+// every kill: the waits of each kill's callback are the statistics module's, and neither module
 // is disabled
 TEST_F(LuaLimits, CallbacksRaisedInAHostCallAreChargedToTheirOwnModule)
 {
