@@ -142,6 +142,15 @@ static void WhereInLua(lua_State* L, int level)
     lua_pushliteral(L, "");
 }
 
+static long long CallbackNs(kboolean edge);
+
+// why a module whose callbacks took their frame's time is stopped
+static const char* FrameSpentText(void)
+{
+    return va("callbacks ran past their time of %d ms in one server frame",
+              (int)(CallbackNs(kfalse) * LUA_FRAME_CALLBACKS / 1000000LL) / LUA_BUILD_CPU_FACTOR);
+}
+
 // the error of a spent budget or CPU time, with the position of the running Lua function at
 // that level or above
 static int RaiseStop(lua_State* L, int level)
@@ -151,9 +160,7 @@ static int RaiseStop(lua_State* L, int level)
     if (vm && vm->budget <= 0)
         lua_pushstring(L, kLuaBudgetError);
     else if (vm && vm->frameLimited)
-        lua_pushfstring(L, "callbacks ran past their time of %d ms in one server frame",
-                        (int)(VKR_LuaCallbackNs() * LUA_FRAME_CALLBACKS / 1000000LL) /
-                            LUA_BUILD_CPU_FACTOR);
+        lua_pushstring(L, FrameSpentText());
     else
         lua_pushfstring(L, "callback ran past its CPU time of %d ms",
                         vm ? vm->limitMs / LUA_BUILD_CPU_FACTOR : 0);
@@ -402,9 +409,7 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
     long long limitNs = CallbackLimitNs(vm, atEdge, caller ? kfalse : ktrue);
     if (limitNs < 1000000LL)
     {
-        ReportDisabled(vm, event,
-                       vm->frameLimited ? "callbacks ran past their time in one server frame"
-                                        : kEdgeSpent);
+        ReportDisabled(vm, event, vm->frameLimited ? FrameSpentText() : kEdgeSpent);
         lua_settop(L, 0);
         return kfalse;
     }

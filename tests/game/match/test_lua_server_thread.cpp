@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "match_host_fixture.h"
@@ -56,7 +58,15 @@ size_t Occurrences(const std::string& text, const std::string& part)
 
 class LuaServerThread : public MatchHostTest
 {
-  protected:
+  public:
+    // a lock a case holds on a module's database
+    std::unique_ptr<OutsideLock> lock;
+    using MatchHostTest::console;
+    using MatchHostTest::frames;
+    using MatchHostTest::output;
+    using MatchHostTest::printedSince;
+    using MatchHostTest::server;
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(MatchHostTest::SetUp());
@@ -134,6 +144,145 @@ TEST_F(LuaServerThread, LevelChangesAndRoundRestartsDropNobody)
     EXPECT_FALSE(contains(out, "refused after the level change")) << out;
     EXPECT_FALSE(contains(out, "module disabled")) << out;
     EXPECT_TRUE(contains(out, "slow asked restore=16\n")) << out;
+}
+
+// one hostile module beside an honest one, with twenty players, one of them sending chat lines at
+// the cap: the hostile module is stopped or refused, the honest one is never disabled and sees
+// every chat line, and the level goes on
+struct HostileCase
+{
+    const char* name;
+    const char* hostile;
+    // what the hostile module does once the players are in
+    std::function<void(class LuaServerThread&)> act;
+    const char* disabledFor; // the hostile module's disable message, or null when it stays active
+    std::function<void(class LuaServerThread&, const std::string&)> check;
+};
+
+TEST_F(LuaServerThread, HostileModulesBesideAnHonestOneWithTwentyPlayers)
+{
+    const int players = 20;
+    const HostileCase cases[] = {
+        {"commands it queued and answers itself", "queue_self.lua",
+         [](LuaServerThread& t)
+         {
+             t.console("qs_go");
+             t.server.executeBuffer();
+         },
+         "callbacks ran past their time of 400 ms in one server frame", nullptr},
+        {"a locked database in every callback", "lock_every.lua",
+         [](LuaServerThread& t)
+         {
+             t.lock = std::make_unique<OutsideLock>(t.luaData() + "lockevery.dat");
+             ASSERT_TRUE(t.lock->held);
+         },
+         nullptr,
+         [](LuaServerThread& t, const std::string&)
+         {
+             size_t at = t.output.size();
+             t.console("lock_count");
+             EXPECT_GT(Counted(t.printedSince(at), "lock_every locked="), 160);
+             t.lock.reset();
+         }},
+        {"a loop of calls that raise callbacks in the other modules", "nested_loop.lua",
+         [](LuaServerThread& t) { t.console("nest_go"); }, "ran past its CPU time",
+         [](LuaServerThread&, const std::string& out)
+         {
+             // each of the honest module's calls is its own, but the loop that raised them ran
+             // within one callback's time
+             EXPECT_LT(Counted(out, "userinfo="), 20000) << out;
+         }},
+        {"a sound board past the sound table", "soundboard.lua",
+         [](LuaServerThread& t) { t.console("play_all"); },
+         "G_AdminSound: the server's 255 sounds are all registered", nullptr},
+        {"a team shuffle at every level start", "shuffler.lua",
+         [](LuaServerThread& t)
+         {
+             t.console("map_restart 0");
+             t.frames(2);
+         },
+         nullptr,
+         [](LuaServerThread&, const std::string& out)
+         {
+             EXPECT_TRUE(contains(out, "shuffler sent: false ")) << out;
+             EXPECT_TRUE(contains(out, "once a level")) << out;
+         }},
+    };
+    defaultDeadline();
+    for (const HostileCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        modules({c.hostile, "table_honest.lua"}, std::string(c.hostile) + " table_honest.lua");
+        start();
+        std::string refusal;
+        for (int i = 0; i < players; i++)
+            ASSERT_EQ(connect("P" + std::to_string(i), refusal), i) << refusal;
+        frames(2);
+        size_t at = output.size();
+        c.act(*this);
+        frames(1);
+        // the chat spammer at the cap: eight lines in one frame
+        size_t seen = mark(0);
+        for (int i = 0; i < LUA_CLIENT_FRAME_COMMANDS; i++)
+            server.clientCommand(0, "say spam " + std::to_string(i));
+        frames(1);
+        console("honest_count");
+        std::string out = printedSince(at);
+        EXPECT_TRUE(server.levelError().empty()) << server.levelError();
+        EXPECT_EQ(inGame(), players) << out.substr(0, 3000);
+        for (int i = 0; i < players; i++)
+            server.disconnectClient(i);
+        EXPECT_FALSE(contains(received(0, seen), "refused")) << received(0, seen);
+        EXPECT_EQ(Counted(out, "honest saw chat="), LUA_CLIENT_FRAME_COMMANDS * players)
+            << out.substr(0, 3000);
+        EXPECT_FALSE(contains(out, "[table_honest.lua]")) << out.substr(0, 3000);
+        std::string hostileLine = "Lua [" + std::string(c.hostile) + "]";
+        if (c.disabledFor)
+        {
+            EXPECT_TRUE(contains(out, hostileLine)) << out.substr(0, 3000);
+            EXPECT_TRUE(contains(out, c.disabledFor)) << out.substr(0, 3000);
+        }
+        else
+            EXPECT_FALSE(contains(out, hostileLine)) << out.substr(0, 3000);
+        if (c.check)
+            c.check(*this, out);
+    }
+}
+
+// a level error inside a module's call ends the level, and only the level: the Lua host calls
+// the module beside it at the shutdown, and in the next levels chat lines and damage reach the
+// modules again (a level error each time, four times over)
+TEST_F(LuaServerThread, ALevelErrorInsideAModulesCallLeavesTheLuaHostWhole)
+{
+    modules({"level_error.lua", "table_honest.lua"}, "level_error.lua table_honest.lua");
+    for (int round = 0; round < 4; round++)
+    {
+        SCOPED_TRACE(round);
+        start();
+        ASSERT_EQ(join("Admin", "r"), 0);
+        ASSERT_EQ(join("Victim", "b"), 1);
+        frames(3);
+        server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+        frames(2);
+        ASSERT_GT(entity(1)->health, 0);
+        size_t at = output.size();
+        console("fill_gib");
+        std::string out = printedSince(at);
+        EXPECT_TRUE(contains(out, "level_error filled ")) << out;
+        EXPECT_FALSE(contains(out, "level_error survived")) << out;
+        EXPECT_FALSE(server.levelError().empty());
+        EXPECT_EQ(inGame(), 0);
+    }
+    start();
+    ASSERT_EQ(join("Talker", "r"), 0);
+    ASSERT_EQ(join("Listener", "b"), 1);
+    frames(2);
+    size_t seen = mark(1);
+    size_t at = output.size();
+    server.clientCommand(0, "say still here");
+    console("honest_count");
+    EXPECT_TRUE(contains(received(1, seen), "still here")) << received(1, seen);
+    EXPECT_EQ(Counted(printedSince(at), "honest saw chat="), 2) << printedSince(at);
 }
 
 // a server.cfg of ten timelimit lines beside modules that answer console commands slowly:
