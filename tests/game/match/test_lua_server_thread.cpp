@@ -285,6 +285,45 @@ TEST_F(LuaServerThread, ALevelErrorInsideAModulesCallLeavesTheLuaHostWhole)
     EXPECT_EQ(Counted(printedSince(at), "honest saw chat="), 2) << printedSince(at);
 }
 
+// modules are told of a connection, a disconnection and a spawn when it happens: bots added by
+// the console are not reported gone, a late joiner waiting dead in limbo is not reported spawned,
+// and a player dropped with a ban stays out for its length while one dropped without comes back
+TEST_F(LuaServerThread, ModulesAreToldOnlyWhatHappens)
+{
+    modules({"roster.lua"}, "roster.lua");
+    server.cvars().set("dedicated", "0", HOST_SET_HOST);
+    server.cvars().set("bot_enable", "1", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r", "198.51.100.1"), 0);
+    ASSERT_EQ(join("Bravo", "b", "198.51.100.2"), 1);
+    console("addbot 3 r");
+    console("addbot 3 b");
+    frames(2);
+    size_t at = output.size();
+    // a spawn as a spectator at his entry, one in his team
+    console("roster 0");
+    EXPECT_TRUE(contains(printedSince(at), "roster present=4 gone=0 spawns=2\n"))
+        << printedSince(at);
+    EXPECT_EQ(entity(0)->health, 150);
+    // a second and more after the level's start: the joiner waits dead for the next wave
+    frames(40);
+    const int late = join("Late", "r", "198.51.100.3");
+    ASSERT_EQ(late, 2);
+    at = output.size();
+    // his spawn as a spectator at his entry only
+    console("roster 2");
+    EXPECT_TRUE(contains(printedSince(at), "roster present=5 gone=0 spawns=1\n"))
+        << printedSince(at);
+    EXPECT_LE(entity(late)->health, 0);
+    console("ban 2 600");
+    console("ban 1 0");
+    frames(1);
+    std::string refusal;
+    EXPECT_LT(server.connectClient("\\name\\Late", false, refusal, "198.51.100.3"), 0);
+    EXPECT_TRUE(contains(refusal, "banned")) << refusal;
+    EXPECT_GE(server.connectClient("\\name\\Bravo", false, refusal, "198.51.100.2"), 0) << refusal;
+}
+
 // a server.cfg of ten timelimit lines beside modules that answer console commands slowly:
 // every line reaches the host, which sets the cvar to the last value
 TEST_F(LuaServerThread, AConfigOfTenLinesReachesTheHostWhole)
