@@ -1,8 +1,8 @@
 // The Lua modules' callbacks of one server frame: the real server module in the stand-in host
 // with twenty players, each sending a command in the frame and one of them a chat line, and
 // sixteen modules each taking the frame, the commands and the chat lines (16 nd_RunFrame, 320
-// nd_ClientCommand and 320 nd_Chat calls a frame). The reference is the same frame with no
-// module loaded.
+// nd_ClientCommand and 320 nd_Chat calls a frame); and a chat spammer's frame beside a chat
+// filter. The reference is the same frame with no module loaded.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,6 +34,18 @@ function nd_ClientCommand(clientNum, word)
 end
 function nd_Chat(sender, receiver, text)
     lines = lines + 1
+    if string.find(text, "badword", 1, true) then
+        return false
+    end
+end
+)lua";
+
+// an honest chat filter of about 2 ms a line and receiver
+const char* const kChatFilter = R"lua(nd.RegisterModname("filter")
+function nd_Chat(sender, receiver, text)
+    local start = os.clock()
+    while os.clock() - start < 0.002 do
+    end
     if string.find(text, "badword", 1, true) then
         return false
     end
@@ -82,6 +94,7 @@ struct LuaFrameRig
             return;
         std::ofstream(home + "/maps/kv_bench.map") << kMap;
         std::ofstream(home + "/bench.lua") << kModule;
+        std::ofstream(home + "/filter.lua") << kChatFilter;
         server.setOutput(Quiet, nullptr);
         server.setRoots(KVR_DATA_DIR, "", home);
         if (!server.loadModule(HALVERN_FILE))
@@ -109,11 +122,11 @@ struct LuaFrameRig
             std::fprintf(stderr, "could not remove %s\n", home.c_str());
     }
 
-    void modules(int count)
+    void modules(int count, const char* file = "bench.lua")
     {
         std::string list;
         for (int i = 0; i < count; i++)
-            list += "bench.lua ";
+            list += std::string(file) + " ";
         server.cvars().set("lua_modules", list, HOST_SET_CONSOLE);
         server.executeCommand("lua_restart");
         server.runFrame();
@@ -125,6 +138,14 @@ struct LuaFrameRig
         for (int n = 0; n < kPlayers; n++)
             server.clientCommand(n, "!stats");
         server.clientCommand(0, "say good game");
+        server.runFrame();
+    }
+
+    // one player's chat lines at the cap of his commands in a frame, and the frame
+    void spammerFrame()
+    {
+        for (int i = 0; i < 8; i++)
+            server.clientCommand(0, "say spam " + std::to_string(i));
         server.runFrame();
     }
 };
@@ -153,8 +174,23 @@ void BM_FrameWithSixteenModules(benchmark::State& state)
     Run(state, kModules);
 }
 
+// a chat spammer's eight lines to twenty players beside a chat filter of 2 ms a call: 160 calls
+// would hold the frame 320 ms; the lines past half the filter's frame time wait for the next frame
+void BM_ChatSpammerFrameBesideAChatFilter(benchmark::State& state)
+{
+    if (!rig->ready)
+    {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    rig->modules(1, "filter.lua");
+    for (auto _ : state)
+        rig->spammerFrame();
+}
+
 BENCHMARK(BM_reference_FrameWithoutModules)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithSixteenModules)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatSpammerFrameBesideAChatFilter)->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 } // namespace
 
