@@ -1,4 +1,5 @@
--- an honest chat filter, connection log and name log at everyday costs: it counts what it saw
+-- an honest chat filter and log, connection log and name log at everyday costs: it prints each
+-- chat line it passes and counts what it saw
 nd.RegisterModname("table_honest")
 local seen = {chat = 0, connect = 0, spawn = 0, userinfo = 0, damage = 0}
 
@@ -13,6 +14,7 @@ end
 function nd_Chat(sender, receiver, text)
     seen.chat = seen.chat + 1
     work()
+    print(string.format("chat %d>%d\n", sender, receiver))
     if text:find("badword", 1, true) then
         return (text:gsub("badword", "***"))
     end
