@@ -98,9 +98,6 @@ void CG_wStatsDown_f(void)
         if (!active)
             return;
         client = active->mvInfo & 0xff;
-        // the server's multiview list holds clients 0 to 31: it answers for no other
-        if (client > 31)
-            return;
     }
     else
     {

@@ -349,8 +349,8 @@ void CG_parseWeaponStatsGS_cmd(void)
         char headshots[32] = "";
         if (hasHeadShots(row))
             Com_sprintf(headshots, sizeof(headshots), " %9d", w.headshots);
-        Com_sprintf(gs.strWS[gs.cWeapons++], CG_STAT_LINE, "%-12s  %s%5d %6d%s",
-                    weaponName(row), acc, w.kills, w.deaths, headshots);
+        Com_sprintf(gs.strWS[gs.cWeapons++], CG_STAT_LINE, "%-12s  %s%5d %6d%s", weaponName(row),
+                    acc, w.kills, w.deaths, headshots);
     }
     // the damage figures follow the weapon lines whatever the mask
     const int given = args.take();

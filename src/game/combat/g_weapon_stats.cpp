@@ -180,8 +180,9 @@ static kboolean OwnProjectile(const gentity_t* inflictor, const gentity_t* attac
         return kfalse;
     if (inflictor->parent != attacker || inflictor->r.ownerNum != attacker->s.number)
         return kfalse;
-    return (mod == inflictor->methodOfDeath || mod == inflictor->splashMethodOfDeath) ? ktrue
-                                                                                       : kfalse;
+    if (mod != inflictor->methodOfDeath && mod != inflictor->splashMethodOfDeath)
+        return kfalse;
+    return ktrue;
 }
 
 int G_VKRWeaponStatsWeapon(gentity_t* inflictor, gentity_t* attacker, int mod)

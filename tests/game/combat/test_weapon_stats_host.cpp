@@ -34,18 +34,18 @@ struct WeaponLine
 // - grenade: thrown towards T3, its blast kills him: 1 shot 1 hit 1 kill;
 // - last, S kills himself: a suicide, no weapon line.
 const WeaponLine kLines[] = {
-    {VKR_WP_SH1, WS_LUGER, 2, 1, 0, 0, "hit miss"},             // Beretta 92
-    {VKR_WP_SH2, WS_COLT, 2, 1, 0, 0, "hit miss"},              // Glock 17
-    {VKR_WP_TH3, WS_MP40, 2, 1, 0, 0, "hit miss"},              // MP5SD
-    {VKR_WP_TH1, WS_THOMPSON, 2, 1, 0, 0, "hit miss"},          // MP5/10
-    {VKR_WP_SH7, WS_STEN, 2, 1, 0, 0, "hit miss"},              // MAC 10
-    {VKR_WP_TH4, WS_FG42, 2, 1, 0, 0, "hit miss"},              // AKSU-74 SD
+    {VKR_WP_SH1, WS_LUGER, 2, 1, 0, 0, "hit miss"},              // Beretta 92
+    {VKR_WP_SH2, WS_COLT, 2, 1, 0, 0, "hit miss"},               // Glock 17
+    {VKR_WP_TH3, WS_MP40, 2, 1, 0, 0, "hit miss"},               // MP5SD
+    {VKR_WP_TH1, WS_THOMPSON, 2, 1, 0, 0, "hit miss"},           // MP5/10
+    {VKR_WP_SH7, WS_STEN, 2, 1, 0, 0, "hit miss"},               // MAC 10
+    {VKR_WP_TH4, WS_FG42, 2, 1, 0, 0, "hit miss"},               // AKSU-74 SD
     {VKR_WP_TH11, WS_PANZERFAUST, 3, 1, 1, 0, "kill miss miss"}, // M590
-    {VKR_WP_TH2, WS_FLAMETHROWER, 2, 1, 0, 0, "hit miss"},      // AKSU-74
-    {VKR_WP_G1, WS_GRENADE, 1, 1, 1, 0, "throw"},               // grenade
-    {VKR_WP_TH14, WS_SATCHEL, 3, 1, 0, 0, "hit miss miss"},     // M76
-    {VKR_WP_TH8, WS_GARAND, 2, 1, 0, 0, "hit miss"},            // AK-47
-    {VKR_WP_TH13, WS_K43, 3, 2, 1, 1, "hit miss head"},         // PSG-1
+    {VKR_WP_TH2, WS_FLAMETHROWER, 2, 1, 0, 0, "hit miss"},       // AKSU-74
+    {VKR_WP_G1, WS_GRENADE, 1, 1, 1, 0, "throw"},                // grenade
+    {VKR_WP_TH14, WS_SATCHEL, 3, 1, 0, 0, "hit miss miss"},      // M76
+    {VKR_WP_TH8, WS_GARAND, 2, 1, 0, 0, "hit miss"},             // AK-47
+    {VKR_WP_TH13, WS_K43, 3, 2, 1, 1, "hit miss head"},          // PSG-1
     {VKR_WP_K1, WS_KNIFE, 2, 0, 0, 0, "swing teamkill"},
 };
 
@@ -92,8 +92,8 @@ class WeaponStatistics : public CombatWorld
         // and the knife's stab from close by
         const float yaw = action == "miss" || action == "swing" ? 90.f : 0.f;
         const float pitch = action == "head" || action == "teamkill" ? 0.f
-                            : action == "kill"                          ? 15.f
-                                                                        : 3.f;
+                            : action == "kill"                       ? 15.f
+                                                                     : 3.f;
         const float x = action == "teamkill" ? -40.f : action == "kill" ? -100.f : -400.f;
         const float y = action == "teamkill" ? kMateY : 0.f;
         Place(shooter, x, y, yaw, pitch);
@@ -288,11 +288,15 @@ TEST_F(WeaponStatistics, ADeadPlayerInLimboGetsTheStatisticsOfTheMateHeFollows)
     char page[64];
     snprintf(page, sizeof(page), "tws1 9 %d 0 0 ", mate);
     EXPECT_EQ(LastSent(shooter, "tws1 9 ").rfind(page, 0), 0u);
-    // a player he does not follow is still refused
+    // a player he does not follow is refused, unless he watches him in multiview
     for (int i = 0; i < 20; i++)
         server.runFrame();
     server.clientCommand(shooter, "wstats " + std::to_string(t4) + " vkr1 10");
     EXPECT_EQ(LastSent(shooter, "tws1 10 "), "");
+    client(shooter)->pers.mvReferenceList |= 1 << t4;
+    server.clientCommand(shooter, "wstats " + std::to_string(t4) + " vkr1 11");
+    snprintf(page, sizeof(page), "tws1 11 %d 0 0 ", t4);
+    EXPECT_EQ(LastSent(shooter, "tws1 11 ").rfind(page, 0), 0u);
 }
 
 TEST_F(WeaponStatistics, TheScoreTableShowsTheScoreboardsClassRating)
