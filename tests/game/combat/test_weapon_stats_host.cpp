@@ -59,7 +59,7 @@ class WeaponStatistics : public CombatWorld
     {
         ASSERT_NO_FATAL_FAILURE(CombatWorld::SetUp());
         // friendly fire is on only on an official server
-        ASSERT_NO_FATAL_FAILURE(StartOfficialMap("5"));
+        ASSERT_NO_FATAL_FAILURE(StartOfficialMap(Gametype()));
         shooter = Join("Shooter", TEAM_AXIS);
         mate = Join("Mate", TEAM_AXIS);
         victimMate = Join("Mate2", TEAM_AXIS);
@@ -72,6 +72,13 @@ class WeaponStatistics : public CombatWorld
     }
 
     static constexpr float kMateY = 600;
+
+    virtual const char* Gametype() const { return "5"; }
+    // the game type's gear: "maps/default_gt7.gear" has neither AK-47 nor MP5SD
+    bool InGear(int weapon) const
+    {
+        return strcmp(Gametype(), "7") || (weapon != VKR_WP_TH8 && weapon != VKR_WP_TH3);
+    }
 
     void Park(int n) { Place(n, kParkX, kParkY0 + kParkSpacing * n); }
     void Heal(int n)
@@ -146,6 +153,8 @@ class WeaponStatistics : public CombatWorld
     {
         for (const WeaponLine& line : kLines)
         {
+            if (!InGear(line.weapon))
+                continue;
             int target = t1;
             if (line.weapon == VKR_WP_TH11)
                 target = t2;
@@ -190,7 +199,15 @@ class WeaponStatistics : public CombatWorld
     }
 };
 
-TEST_F(WeaponStatistics, EveryWeaponsShotsHitsKillsAndHeadShotsAreReadUnderItsOwnSlot)
+// the match in each game type, with its gear
+class WeaponStatisticsByGametype : public WeaponStatistics,
+                                   public ::testing::WithParamInterface<const char*>
+{
+  protected:
+    const char* Gametype() const override { return GetParam(); }
+};
+
+TEST_P(WeaponStatisticsByGametype, EveryWeaponsShotsHitsKillsAndHeadShotsAreReadUnderItsOwnSlot)
 {
     ASSERT_NO_FATAL_FAILURE(PlayTheMatch());
     const clientSession_t& s = client(shooter)->sess;
@@ -202,16 +219,18 @@ TEST_F(WeaponStatistics, EveryWeaponsShotsHitsKillsAndHeadShotsAreReadUnderItsOw
     char number[64];
     unsigned mask = 0;
     for (const WeaponLine& line : kLines)
-        mask |= 1u << line.slot;
+        if (InGear(line.weapon))
+            mask |= 1u << line.slot;
     for (const WeaponLine& line : kLines)
     {
         SCOPED_TRACE(line.weapon);
         EXPECT_EQ(BG_WeapStatForWeapon(line.weapon), line.slot);
         const weapon_stat_t& w = s.aWeaponStats[line.slot];
-        EXPECT_EQ((int)w.atts, line.shots);
-        EXPECT_EQ((int)w.hits, line.hits);
-        EXPECT_EQ((int)w.kills, line.kills);
-        EXPECT_EQ((int)w.headshots, line.headshots);
+        const int fired = InGear(line.weapon) ? 1 : 0;
+        EXPECT_EQ((int)w.atts, line.shots * fired);
+        EXPECT_EQ((int)w.hits, line.hits * fired);
+        EXPECT_EQ((int)w.kills, line.kills * fired);
+        EXPECT_EQ((int)w.headshots, line.headshots * fired);
         EXPECT_EQ((int)w.deaths, 0);
     }
     EXPECT_EQ(s.aWeaponStats[WS_MAX].atts, 0u);
@@ -232,7 +251,7 @@ TEST_F(WeaponStatistics, EveryWeaponsShotsHitsKillsAndHeadShotsAreReadUnderItsOw
     std::string rows;
     for (int slot = 0; slot < WS_MAX; slot++)
         for (const WeaponLine& line : kLines)
-            if (line.slot == slot)
+            if (line.slot == slot && InGear(line.weapon))
             {
                 snprintf(number, sizeof(number), " %d %d %d 0 %d", line.hits, line.shots,
                          line.kills, line.headshots);
@@ -247,7 +266,7 @@ TEST_F(WeaponStatistics, EveryWeaponsShotsHitsKillsAndHeadShotsAreReadUnderItsOw
     {
         int shots = 0, hits = 0, kills = 0;
         for (const WeaponLine& line : kLines)
-            if (line.slot == slot)
+            if (line.slot == slot && InGear(line.weapon))
                 shots = line.shots, hits = line.hits, kills = line.kills;
         snprintf(number, sizeof(number), "%d %d %d ", shots, hits, kills);
         imws += number;
@@ -271,11 +290,15 @@ TEST_F(WeaponStatistics, EveryWeaponsShotsHitsKillsAndHeadShotsAreReadUnderItsOw
             pages += c;
     for (const WeaponLine& line : kLines)
     {
+        if (!InGear(line.weapon))
+            continue;
         snprintf(number, sizeof(number), " %d %d %d %d 0 %d", line.weapon, line.shots, line.hits,
                  line.kills, line.headshots);
         EXPECT_NE(pages.find(number), std::string::npos) << number << " in " << pages;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Gear, WeaponStatisticsByGametype, ::testing::Values("2", "5", "7"));
 
 TEST_F(WeaponStatistics, ADeadPlayerInLimboGetsTheStatisticsOfTheMateHeFollows)
 {
