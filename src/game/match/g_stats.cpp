@@ -57,7 +57,8 @@ void G_addStats(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, int 
     kboolean died = targ->health <= 0 ? ktrue : kfalse;
     if (died && targ->client->ps.pm_type == PM_DEAD)
     {
-        // a shot into a corpse is no attempt
+        // a shot into a corpse is no attempt; a weapon's own attempts stand, as its weapon
+        // statistics count them
         if (!byWeapon && mod < MOD_CROSS && attacker && attacker->client &&
             attacker->client->sess.aWeaponStats[ws].atts > 1)
             attacker->client->sess.aWeaponStats[ws].atts--;
