@@ -55,9 +55,31 @@ const char* clientName(int client, int length)
     return name;
 }
 
+// a statistics slot's name: that of the gear's weapon counted in it, as the weapon's media
+// names it, else the slot's own
 const char* weaponName(int row)
 {
-    return row >= 0 && row < WS_MAX ? aWeaponInfo[row].pszName : "UNKNOWN";
+    if (row < 0 || row >= WS_MAX)
+        return "UNKNOWN";
+    const int weapon = BG_GearWeaponForWeapStat(row);
+    if (weapon)
+    {
+        static char name[32];
+        K_strncpyz(name, CG_WeaponDeployShortName(weapon), sizeof(name));
+        K_CleanStr(name);
+        if (name[0])
+            return name;
+    }
+    return aWeaponInfo[row].pszName;
+}
+
+// a firearm of the gear shows its head shots; other slots as their table says
+bool hasHeadShots(int row)
+{
+    const int weapon = BG_GearWeaponForWeapStat(row);
+    if (weapon && weaponDef[weapon].parsed)
+        return weaponDef[weapon].weaponCategory > 0;
+    return aWeaponInfo[row].fHasHeadShots != kfalse;
 }
 
 const char* rankName(int client)
@@ -137,12 +159,12 @@ void printWeaponLine(statsPrinter_t print, bool window, const weaponLine_t& w)
     char accText[64];
     K_strncpyz(accText, acc, sizeof(accText));
     char headshots[32] = "";
-    if (aWeaponInfo[w.row].fHasHeadShots)
+    if (hasHeadShots(w.row))
         Com_sprintf(headshots, sizeof(headshots), window ? " ^3%2d" : " ^3%9d", w.headshots);
     char line[CG_STAT_LINE];
     Com_sprintf(line, sizeof(line),
                 window ? "^3%-9s: %s^2%3d ^1%3d%s\n" : "^3%-9s: %s^2%5d ^1%6d%s\n",
-                aWeaponInfo[w.row].pszName, accText, w.kills, w.deaths, headshots);
+                weaponName(w.row), accText, w.kills, w.deaths, headshots);
     print(line);
 }
 
@@ -325,10 +347,10 @@ void CG_parseWeaponStatsGS_cmd(void)
         else
             K_strncpyz(acc, kNoAccuracy, sizeof(acc));
         char headshots[32] = "";
-        if (aWeaponInfo[row].fHasHeadShots)
+        if (hasHeadShots(row))
             Com_sprintf(headshots, sizeof(headshots), " %9d", w.headshots);
-        Com_sprintf(gs.strWS[gs.cWeapons++], CG_STAT_LINE, "%-12s  %s%5d %6d%s",
-                    aWeaponInfo[row].pszName, acc, w.kills, w.deaths, headshots);
+        Com_sprintf(gs.strWS[gs.cWeapons++], CG_STAT_LINE, "%-12s  %s%5d %6d%s", weaponName(row),
+                    acc, w.kills, w.deaths, headshots);
     }
     // the damage figures follow the weapon lines whatever the mask
     const int given = args.take();

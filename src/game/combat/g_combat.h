@@ -231,6 +231,9 @@ g_vkrStatsShot_t G_VKRWeaponStatsBegin(gentity_t* ent, int weapon);
 void G_VKRWeaponStatsEnd(gentity_t* ent, g_vkrStatsShot_t previous);
 void G_VKRWeaponStatsDamage(gentity_t* target, gentity_t* inflictor, gentity_t* attacker, int mod,
                             int take, kboolean wasAlive, kboolean head);
+// the weapon (1..63) whose statistics a damage belongs to: the attacker's open shot, or the
+// attacker's projectile; 0 for any other damage
+int G_VKRWeaponStatsWeapon(gentity_t* inflictor, gentity_t* attacker, int mod);
 int G_VKRWeaponStatsRequest(gentity_t* ent);
 
 // ---- damage (g_damage.cpp, g_damage_regions.cpp, g_radius_damage.cpp) ----

@@ -463,13 +463,13 @@ vkr_damageResult_t VKR_DamageController(gentity_t* targ, gentity_t* inflictor, g
         }
         else
         {
-            G_addStats(targ, attacker, take, mod);
+            G_addStats(targ, inflictor, attacker, take, mod);
         }
     }
     else if (targ->client && !wasAlive)
     {
         if (targ->client->ps.pm_type == PM_DEAD)
-            G_addStats(targ, attacker, take, mod);
+            G_addStats(targ, inflictor, attacker, take, mod);
         if (targ->client->ps.pm_time <= 0 && g_gametype.integer != GT_VKR_BODYCOUNT)
             limbo(targ, ktrue);
         if (!targ->client->deathTime)

@@ -418,7 +418,7 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
     if (client->ps.pm_type == PM_DEAD || g_gamestate.integer == GS_INTERMISSION)
         return;
 
-    G_addStats(self, attacker, damage, meansOfDeath);
+    G_addStats(self, inflictor, attacker, damage, meansOfDeath);
     client->ps.pm_type = PM_DEAD;
     VKR_LuaDeath(self->s.number, clientAttacker ? attacker->s.number : ENTITYNUM_WORLD,
                  meansOfDeath);

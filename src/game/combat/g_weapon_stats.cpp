@@ -170,6 +170,45 @@ void G_VKRWeaponStatsEnd(gentity_t* ent, g_vkrStatsShot_t previous)
         stats->active = previous;
 }
 
+// the projectile entity that dealt a damage, when it is one of the attacker's
+static kboolean OwnProjectile(const gentity_t* inflictor, const gentity_t* attacker, int mod)
+{
+    if (!inflictor)
+        return kfalse;
+    const int n = inflictor->s.number;
+    if (n < MAX_CLIENTS || n >= MAX_GENTITIES || &g_entities[n] != inflictor)
+        return kfalse;
+    if (inflictor->parent != attacker || inflictor->r.ownerNum != attacker->s.number)
+        return kfalse;
+    if (mod != inflictor->methodOfDeath && mod != inflictor->splashMethodOfDeath)
+        return kfalse;
+    return ktrue;
+}
+
+int G_VKRWeaponStatsWeapon(gentity_t* inflictor, gentity_t* attacker, int mod)
+{
+    vkr_clientWeaponStats_t* stats = VKR_StatsClient(attacker);
+    if (!stats)
+        return 0;
+    if (inflictor == attacker)
+    {
+        const g_vkrStatsShot_t* shot = &stats->active;
+        if (!shot->token || !WeaponCounted(shot->weapon) || mod != weaponDef[shot->weapon].mod)
+            return 0;
+        return shot->weapon;
+    }
+    if (!OwnProjectile(inflictor, attacker, mod) || !WeaponCounted(inflictor->s.weapon))
+        return 0;
+    return inflictor->s.weapon;
+}
+
+// the session's record of the weapon's statistics slot; the per-weapon counters of both
+// tables rise together
+static weapon_stat_t* SessionRecord(gentity_t* ent, int weapon)
+{
+    return &ent->client->sess.aWeaponStats[BG_WeapStatForWeapon(weapon)];
+}
+
 void G_VKRWeaponStatsDamage(gentity_t* target, gentity_t* inflictor, gentity_t* attacker, int mod,
                             int take, kboolean wasAlive, kboolean head)
 {
@@ -185,33 +224,21 @@ void G_VKRWeaponStatsDamage(gentity_t* target, gentity_t* inflictor, gentity_t* 
     if (!OnTeam(target) || !OnTeam(attacker) || OnSameTeam(target, attacker))
         return;
 
-    int weapon;
+    const int weapon = G_VKRWeaponStatsWeapon(inflictor, attacker, mod);
+    if (!weapon)
+        return;
     unsigned token = 0;
     vkr_projectileWeaponStats_t* projectile = nullptr;
     kboolean hitCounted, headCounted;
     if (inflictor == attacker)
     {
         token = shooter->active.token;
-        weapon = shooter->active.weapon;
-        if (!token || !WeaponCounted(weapon) || mod != weaponDef[weapon].mod)
-            return;
         hitCounted = shooter->hitToken[weapon] == token ? ktrue : kfalse;
         headCounted = shooter->headToken[weapon] == token ? ktrue : kfalse;
     }
     else
     {
-        if (!inflictor)
-            return;
         const int n = inflictor->s.number;
-        if (n < MAX_CLIENTS || n >= MAX_GENTITIES || &g_entities[n] != inflictor)
-            return;
-        if (inflictor->parent != attacker || inflictor->r.ownerNum != attacker->s.number)
-            return;
-        if (mod != inflictor->methodOfDeath && mod != inflictor->splashMethodOfDeath)
-            return;
-        weapon = inflictor->s.weapon;
-        if (!WeaponCounted(weapon))
-            return;
         projectile = &projectileStats[n];
         const int owner = attacker->s.number;
         if (!projectile->valid || projectile->owner != owner ||
@@ -230,9 +257,11 @@ void G_VKRWeaponStatsDamage(gentity_t* target, gentity_t* inflictor, gentity_t* 
         headCounted = projectile->head ? ktrue : kfalse;
     }
 
+    weapon_stat_t* session = SessionRecord(attacker, weapon);
     if (!hitCounted)
     {
         CountUp(&shooter->row[weapon].hits);
+        session->hits++;
         if (projectile)
             projectile->hit = 1;
         else
@@ -241,6 +270,7 @@ void G_VKRWeaponStatsDamage(gentity_t* target, gentity_t* inflictor, gentity_t* 
     if (head && !headCounted)
     {
         CountUp(&shooter->row[weapon].headshots);
+        session->headshots++;
         if (projectile)
             projectile->head = 1;
         else
@@ -250,6 +280,8 @@ void G_VKRWeaponStatsDamage(gentity_t* target, gentity_t* inflictor, gentity_t* 
     {
         CountUp(&shooter->row[weapon].kills);
         CountUp(&victim->row[weapon].deaths);
+        session->kills++;
+        SessionRecord(target, weapon)->deaths++;
     }
 }
 
@@ -258,7 +290,8 @@ static kboolean G_StatsMayWatch(gentity_t* requester, int target)
     if (requester->s.number == target)
         return ktrue;
     const clientSession_t* sess = &requester->client->sess;
-    if (sess->sessionTeam != TEAM_SPECTATOR)
+    // a spectator, or a dead player in limbo who follows his team mates
+    if (sess->sessionTeam != TEAM_SPECTATOR && !(requester->client->ps.pm_flags & PMF_LIMBO))
         return kfalse;
     if (sess->spectatorState == SPECTATOR_FOLLOW && sess->spectatorClient == target)
         return ktrue;

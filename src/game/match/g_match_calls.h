@@ -132,7 +132,7 @@ void G_AddKillSkillPointsForDestruction(gentity_t* attacker, meansOfDeath_t mod,
 void G_LogDeath(gentity_t* victim, int weapon);
 void G_LogKill(gentity_t* killer, int weapon);
 void G_LogTeamKill(gentity_t* killer, int weapon);
-void G_addStats(gentity_t* targ, gentity_t* attacker, int dmg, int mod);
+void G_addStats(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, int dmg, int mod);
 void G_addStatsHeadShot(gentity_t* attacker, int mod);
 void G_AddKillSkillPoints(gentity_t* attacker, int mod, int region, int splash);
 void G_LogRegionHit(gentity_t* attacker, int region);

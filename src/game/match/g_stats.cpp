@@ -17,6 +17,7 @@ typedef struct
     int index;
 } modWeaponStat_t;
 
+// the tank gun's means (2, 3) are counted with the machine guns, where its shots are
 static const modWeaponStat_t aWeapMOD[] = {
     {0, 22},  {1, 19},  {4, 9},   {5, 7},   {6, 0},   {7, 1},   {8, 2},   {9, 3},   {10, 4},
     {11, 5},  {12, 20}, {14, 1},  {15, 6},  {16, 6},  {17, 7},  {18, 9},  {19, 8},  {20, 9},
@@ -24,7 +25,7 @@ static const modWeaponStat_t aWeapMOD[] = {
     {26, 11}, {27, 12}, {28, 14}, {29, 22}, {30, 13}, {31, 22}, {32, 22}, {33, 22}, {34, 22},
     {35, 22}, {36, 22}, {37, 22}, {38, 22}, {39, 22}, {40, 22}, {41, 20}, {42, 21}, {43, 17},
     {44, 17}, {45, 18}, {46, 16}, {47, 18}, {48, 15}, {62, 12}, {49, 19}, {50, 2},  {51, 20},
-    {52, 22}, {53, 22}, {55, 21}, {56, 21}, {57, 10}, {63, 22}, {64, 22},
+    {52, 22}, {53, 22}, {55, 21}, {56, 21}, {57, 10}, {63, 22}, {64, 22}, {2, 19},  {3, 19},
 };
 
 int G_weapStatIndex_MOD(int mod)
@@ -44,17 +45,21 @@ static kboolean TargetCounts(const gentity_t* targ)
     return (targ->client->ps.pm_flags & 0x4000) ? kfalse : ktrue;
 }
 
-void G_addStats(gentity_t* targ, gentity_t* attacker, int dmg, int mod)
+void G_addStats(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, int dmg, int mod)
 {
     if (g_gamestate.integer != GS_PLAYING || !targ || !targ->client || mod == MOD_SWITCHTEAM ||
         !TargetCounts(targ))
         return;
+    // a weapon's shot or projectile is counted under its weapon, with the weapon statistics
+    // (one hit a shot); other damage under its means of death
+    const kboolean byWeapon = G_VKRWeaponStatsWeapon(inflictor, attacker, mod) ? ktrue : kfalse;
     int ws = G_weapStatIndex_MOD(mod);
     kboolean died = targ->health <= 0 ? ktrue : kfalse;
     if (died && targ->client->ps.pm_type == PM_DEAD)
     {
-        // a shot into a corpse is no attempt
-        if (mod < MOD_CROSS && attacker && attacker->client &&
+        // a shot into a corpse is no attempt; a weapon's own attempts stand, as its weapon
+        // statistics count them
+        if (!byWeapon && mod < MOD_CROSS && attacker && attacker->client &&
             attacker->client->sess.aWeaponStats[ws].atts > 1)
             attacker->client->sess.aWeaponStats[ws].atts--;
         return;
@@ -91,6 +96,8 @@ void G_addStats(gentity_t* targ, gentity_t* attacker, int dmg, int mod)
             t->deaths++;
         }
     }
+    if (byWeapon)
+        return;
     if (dmg > 0)
         a->aWeaponStats[ws].hits++;
     if (died)
@@ -102,7 +109,9 @@ void G_addStats(gentity_t* targ, gentity_t* attacker, int dmg, int mod)
 
 void G_addStatsHeadShot(gentity_t* attacker, int mod)
 {
-    if (g_gamestate.integer != GS_PLAYING || !attacker || !attacker->client)
+    // a head shot is a bullet's: the shot's own is counted with the weapon statistics
+    if (g_gamestate.integer != GS_PLAYING || !attacker || !attacker->client ||
+        G_VKRWeaponStatsWeapon(attacker, attacker, mod))
         return;
     attacker->client->sess.aWeaponStats[G_weapStatIndex_MOD(mod)].headshots++;
 }
@@ -284,7 +293,8 @@ static int ScoreRows(gentity_t* ent, team_t team)
         name[15] = '\0';
         const char* colour = ViewerFocus(ent, n) ? "^3" : "^7";
         const clientSession_t* s = &cl->sess;
-        int skill = BG_ClassSkillForClass(cl->ps.stats[5]);
+        // the class rating of the scoreboard: the class group's skill points
+        int skill = BG_KorvClassToVKR(cl->ps.stats[5]);
         int points =
             skill >= 0 && skill < SK_NUM_SKILLS ? G_SkillFromPoints(s->skillpoints[skill]) : 1;
         SendScore(to,

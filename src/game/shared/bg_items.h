@@ -127,6 +127,8 @@ typedef struct
 
 extern const weap_ws_t aWeaponInfo[WS_MAX];
 int BG_WeapStatForWeapon(int weapon);
+// the one weapon of the loaded gear counted in a weapon-statistics slot; 0 for none or several
+int BG_GearWeaponForWeapStat(int stat);
 
 // ---- gametypes, maps, surfaces: bg_surfaces.cpp ----
 

@@ -194,7 +194,7 @@ int BG_WeapStatForWeapon(int weapon)
         {59, WS_FG42},
         {65, WS_PANZERFAUST},
         {66, WS_FLAMETHROWER},
-        {4, WS_GRENADE},
+        {4, WS_GRENADELAUNCHER},
         {9, WS_GRENADE},
         {17, WS_MORTAR},
         {35, WS_MORTAR},
@@ -219,6 +219,14 @@ int BG_WeapStatForWeapon(int weapon)
         {23, WS_K43},
         {32, WS_K43},
         {58, WS_K43},
+        // the modification's firearms, each in a slot of its own
+        {39, WS_COLT},
+        {41, WS_MP40},
+        {43, WS_GARAND},
+        {45, WS_FLAMETHROWER},
+        {47, WS_K43},
+        {48, WS_PANZERFAUST},
+        {51, WS_SATCHEL},
     };
     for (const auto& row : aWeapID)
     {
@@ -228,4 +236,18 @@ int BG_WeapStatForWeapon(int weapon)
         }
     }
     return WS_MAX;
+}
+
+int BG_GearWeaponForWeapStat(int stat)
+{
+    int found = 0;
+    for (int weapon = 1; weapon < VKR_WEAPON_CAPACITY; weapon++)
+    {
+        if (!gearDef.weaponFile[weapon][0] || BG_WeapStatForWeapon(weapon) != stat)
+            continue;
+        if (found)
+            return 0;
+        found = weapon;
+    }
+    return found;
 }

@@ -7,6 +7,7 @@
 
 #include "bg_items.h"
 #include "g_clients.h"
+#include "g_match.h"
 
 namespace
 {
@@ -139,5 +140,13 @@ TEST_F(ClientImpactsTest, MachineGunShotsCountWhilePlaying)
         EXPECT_EQ(others, 0u);
     }
     g_gamestate.integer = GS_PLAYING;
+}
+
+// the map's machine guns and the tank's gun: their hits go where their shots go
+TEST_F(ClientImpactsTest, MachineGunHitsCountUnderTheSlotOfItsShots)
+{
+    const int slot = BG_WeapStatForWeapon(WP_MOBILE_MG42);
+    for (int mod : {MOD_MACHINEGUN, MOD_BROWNING, MOD_MG42})
+        EXPECT_EQ(G_weapStatIndex_MOD(mod), slot) << mod;
 }
 } // namespace
