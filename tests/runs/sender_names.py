@@ -60,6 +60,8 @@ def voice_problems(root):
     menu = read(os.path.join(root, "src", "cestra", "panels", "cg_fireteam_menu.cpp"))
     for chat in re.findall(r'\{"[^"]*",\s*\'.\',\s*"(\w+)"\}', menu):
         senders.setdefault(chat, "the fireteam menu")
+    if sum(1 for s in senders.values() if s == "the fireteam menu") < 20:
+        return ["the fireteam menu's voice ids were not found in its source"]
     for path in sorted(glob.glob(os.path.join(root, "data", "ui", "*.menu"))):
         for chat in re.findall(r"\bVoice(?:Team|FireTeam)?Chat\s+(\w+)", read(path)):
             senders.setdefault(chat, os.path.basename(path))
@@ -127,6 +129,8 @@ def menu_problems(root):
         text = re.sub(r'"[^"]*"', '""', without_comments(read(path)))
         for name in re.findall(r"[{;]\s*(?:open|close)\s+(\w+)", text):
             senders.setdefault(name, os.path.basename(path))
+    if len(senders) < 20:
+        return ["only %d menu names found in the sources and menus" % len(senders)]
     problems = ["menu %s (%s) is in no bundled menu file" % (name, sender)
                 for name, sender in sorted(senders.items()) if name not in defined]
     for name in ("ui/menus.txt", "ui/menus_gt2.txt", "ui/menus_gt5.txt", "ui/menus_gt7.txt"):
