@@ -13,8 +13,11 @@
 #define ITEM_TYPE_BIND         13
 
 // lists the menu module feeds
+#define FEEDER_MAPS          1
 #define FEEDER_NET_MAPS      4
 #define FEEDER_SERVERS       2
+#define FEEDER_SERVERSTATUS  13
+#define FEEDER_CAMPAIGNS     26
 #define FEEDER_PROFILES      28
 
 // what the menu module draws

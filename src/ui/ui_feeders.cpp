@@ -195,12 +195,9 @@ int UI_FeederCount(float feederID)
 
 // ---- server list cells
 
+// the listed game types carry their own numbers, which need not run 0..count-1
 static const char* FeederGameTypeShort(int gametype)
 {
-    if (gametype < 0 || gametype >= uiInfo.numGameTypes)
-    {
-        return "???";
-    }
     for (int i = 0; i < uiInfo.numGameTypes; i++)
     {
         if (uiInfo.gameTypes[i].gtEnum == gametype)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bg_animation.h"
+#include "bg_gear.h"
 #include "bg_weapon_anims.h"
 #include "k_math.h"
 #include "script_source.h"
@@ -73,8 +74,12 @@ TEST_F(Animation, ParsesTheBundledScript)
     ASSERT_EQ(idle.numItems, 2);
     EXPECT_EQ(idle.items[0]->numConditions, 1);
     EXPECT_EQ(idle.items[0]->conditions[0].index, ANIM_COND_WEAPON);
+    // the rifles: MP5/10 8, MAC 10 10, AKSU-74 SD 33, MP5SD 41, AK-47 43, AKSU-74 45, PSG-1 47,
+    // M590 48, M76 51
+    EXPECT_EQ(idle.items[0]->conditions[0].value[0], (1 << 8) | (1 << 10));
     EXPECT_EQ(idle.items[0]->conditions[0].value[1],
-              (1 << (43 - 32)) | (1 << (44 - 32)) | (1 << (50 - 32)));
+              (1 << (33 - 32)) | (1 << (41 - 32)) | (1 << (43 - 32)) | (1 << (45 - 32)) |
+                  (1 << (47 - 32)) | (1 << (48 - 32)) | (1 << (51 - 32)));
     EXPECT_EQ(idle.items[1]->numConditions, 0); // default
     EXPECT_EQ(idle.items[1]->commands[0].bodyPart[1], ANIM_BP_TORSO);
     EXPECT_EQ(model->scriptAnims[AISTATE_COMBAT][ANIM_MT_RUN].items[0]->numCommands, 2);
@@ -84,8 +89,9 @@ TEST_F(Animation, ParsesTheBundledScript)
     ASSERT_EQ(fire.numItems, 1);
     const animScriptItem_t* item = fire.items[0];
     ASSERT_EQ(item->numConditions, 2);
-    // every weapon but the pistols' define (the Glock)
+    // every weapon but the pistols' define (the Glock and the Beretta, weapon 2)
     EXPECT_EQ(item->conditions[0].value[1] & (1 << (39 - 32)), 0);
+    EXPECT_EQ(item->conditions[0].value[0] & (1 << 2), 0);
     EXPECT_NE(item->conditions[0].value[1] & (1 << (43 - 32)), 0);
     EXPECT_EQ(item->conditions[1].index, ANIM_COND_FIRING);
     EXPECT_EQ(item->conditions[1].value[0], 1);
@@ -96,6 +102,54 @@ TEST_F(Animation, ParsesTheBundledScript)
     // walk plays on the legs for its movement type
     EXPECT_EQ(model->animations[anim(model, "walk")]->movetype,
               (1 << ANIM_MT_WALK) | (1 << ANIM_MT_RUN));
+}
+
+bool hasWeapon(const int bits[2], int weapon)
+{
+    return (bits[weapon / 32] & (1 << (weapon % 32))) != 0;
+}
+
+// every firearm a bundled gear file hands out is held as its kind: a primary idles with both
+// hands (the rifles' item, not the default's prone torso), a pistol fires without the rifle's
+// torso
+TEST_F(Animation, TheBundledSetsHoldEveryFirearmTheGearOffers)
+{
+    parseBundled();
+    const int* rifles =
+        model->scriptAnims[AISTATE_RELAXED][ANIM_MT_IDLE].items[0]->conditions[0].value;
+    const int* rifleFiring = model->scriptEvents[ANIM_ET_FIREWEAPON].items[0]->conditions[0].value;
+    vkr_gearDef_t* def = new vkr_gearDef_t;
+    for (const char* gear : {"maps/default.gear", "maps/default_gt2.gear", "maps/default_gt5.gear",
+                             "maps/default_gt7.gear"})
+    {
+        memset(def, 0, sizeof(*def));
+        ASSERT_TRUE(BG_ParseGearDef(gear, gear, def)) << gear;
+        int primaries = 0, pistols = 0;
+        for (int w = 0; w < VKR_WEAPON_CAPACITY; w++)
+        {
+            if (!def->weaponFile[w][0])
+                continue;
+            SCOPED_TRACE(std::string(gear) + ": " + def->weaponFile[w]);
+            vkr_weaponDef_t spec;
+            memset(&spec, 0, sizeof(spec));
+            char own[MAX_QPATH], fallback[MAX_QPATH];
+            ASSERT_NE(BG_ParseGearWeaponSpec("default", def->weaponFile[w], &spec, own, fallback),
+                      GEAR_SPEC_NONE);
+            if (def->slot[w] == 1)
+            {
+                EXPECT_TRUE(hasWeapon(rifles, w)) << w;
+                primaries++;
+            }
+            else if (!strcmp(spec.weapClass, "P"))
+            {
+                EXPECT_FALSE(hasWeapon(rifleFiring, w)) << w;
+                pistols++;
+            }
+        }
+        EXPECT_GE(primaries, 7) << gear;
+        EXPECT_EQ(pistols, 2) << gear;
+    }
+    delete def;
 }
 
 TEST_F(Animation, MovementPlaybackAndConditions)

@@ -2,6 +2,9 @@
 // the download information and the server list feeder.
 #include "feature_fixture.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace
 {
 class PanelTest : public FeatureTest
@@ -216,6 +219,45 @@ TEST_F(PanelTest, ServerListCells)
     cell(FEEDER_SERVERS, 0, 6, &pictures);
     EXPECT_EQ(pictures, 1);
     EXPECT_EQ(cell(FEEDER_SERVERS, 99, 0), "");
+}
+
+// the bundled game types are numbered 2, 5 and 7: the TYPE column finds each by its number
+class BundledTypesTest : public PanelTest
+{
+  protected:
+    void SetUp() override
+    {
+        FeatureTest::SetUp();
+        std::ifstream in(BUNDLED_DATA_DIR "/gameinfo.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty());
+        writeGameFile("gameinfo.txt", text.str());
+        start({"RefreshServers"});
+    }
+};
+
+TEST_F(BundledTypesTest, ServerListTypeCellFindsTheGameTypeByItsNumber)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"2", "OBJ"}, {"5", "LMS"},  {"7", "BC"},  {"0", "???"},
+        {"3", "???"}, {"-1", "???"}, {"8", "???"},
+    };
+    std::vector<HostLanServer> list = FeatureServers();
+    list.resize(cases.size());
+    for (size_t i = 0; i < cases.size(); i++)
+    {
+        std::string& info = list[i].info;
+        info.replace(info.find("\\gametype\\4"), 11, std::string("\\gametype\\") + cases[i].first);
+    }
+    host.lan().setServers(UI_SOURCE_GLOBAL, list);
+    click("RefreshServers");
+    for (size_t i = 0; i < cases.size(); i++)
+    {
+        SCOPED_TRACE(cases[i].first);
+        EXPECT_EQ(cell(FEEDER_SERVERS, (int)i, 0), "srv0" + std::to_string(i));
+        EXPECT_EQ(cell(FEEDER_SERVERS, (int)i, 3), cases[i].second);
+    }
 }
 } // namespace
 
