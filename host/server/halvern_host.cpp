@@ -22,7 +22,7 @@
 //                [--host-clock <ms>] [--realtime]
 //                [--client] [--client-module <file>] [--input <file>] [+command args]...
 //                [--sweep <kind> [--sweep-all] [--sweep-from <n>] [--sweep-count <n>]
-//                 [--sweep-frames <n>] [--sweep-live]]
+//                 [--sweep-frames <n>] [--sweep-live] [--sweep-case <label>]...]
 //   e.g. halvern-host +set g_log server.log +map kv_depot
 // --seed sets the run's seed (default 4660): each level start gets a new seed derived from it.
 // --clock starts the level clock and the host's millisecond clock there (default 0), at most
@@ -33,6 +33,7 @@
 // takes longer to bring it to the limit than the level clock).
 // --sweep runs the cases of extreme values of one kind (host_sweep.h) instead of --seconds:
 // the quick values, or every one with --sweep-all; scripts/extremes runs them all.
+// --sweep-case keeps the cases of that label only ("ps.stats[13]", "cvar cg_bloodTime").
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -143,7 +144,8 @@ void usage(const char* self)
                  "[--host-clock <ms>] [--realtime] "
                  "[--client] [--client-module <file>] [--input <file>] "
                  "[--sweep <kind> [--sweep-all] [--sweep-from <n>] [--sweep-count <n>] "
-                 "[--sweep-frames <n>] [--sweep-live]] [+command args]...\n"
+                 "[--sweep-frames <n>] [--sweep-live] [--sweep-case <label>]...] "
+                 "[+command args]...\n"
                  "  --realtime without --seconds runs until quit; standard input is the console,\n"
                  "  with --client too\n",
                  self);
@@ -257,7 +259,7 @@ void driveBeforeClientFrame(void* ctx)
     driveTestClients(*drive->server, *drive->clients);
 }
 
-// a sweep of extreme values beside the local player: its cases start once he is in
+// a sweep of extreme values beside the local player: its cases start once he is in play
 struct ClientSweep
 {
     TestClientsDrive drive;
@@ -347,6 +349,8 @@ int main(int argc, char** argv)
             sweepSetup.all = true;
         else if (a == "--sweep-live")
             sweepSetup.liveOnly = true;
+        else if (a == "--sweep-case" && i + 1 < argc)
+            sweepSetup.only.push_back(argv[++i]);
         else if (a == "--sweep-from")
             ok = numberArg(argc, argv, i, 0, INT_MAX, sweepSetup.from);
         else if (a == "--sweep-count")

@@ -272,6 +272,13 @@ bool HostSweep::setUp(HostServer& server, bool withClient, std::string& error)
                 "\" (cvars, entities, script, snapshot, configstrings, commands)";
         return false;
     }
+    if (!setup_.only.empty())
+        cases_.erase(std::remove_if(cases_.begin(), cases_.end(),
+                                    [this](const Case& c) {
+                                        return std::find(setup_.only.begin(), setup_.only.end(),
+                                                         c.label) == setup_.only.end();
+                                    }),
+                     cases_.end());
     std::printf("sweep %s: %d cases\n", kind.c_str(), (int)cases_.size());
     if (setup_.from > 0)
         cases_.erase(cases_.begin(), cases_.begin() + std::min((size_t)setup_.from, cases_.size()));
@@ -399,6 +406,10 @@ void HostSweep::buildCommandCases()
 
 void HostSweep::beforeFrame()
 {
+    // a minute of client frames
+    const int kInPlayWaitFrames = 3600;
+    if (loop_ && current_ < 0 && !done_ && !playerInPlay_ && waitedFrames_++ < kInPlayWaitFrames)
+        return;
     if (done_ || frame_++ % setup_.caseFrames != 0)
         return;
     if (current_ >= 0)
@@ -490,9 +501,8 @@ HostLoopbackFilter HostSweep::filter()
 {
     HostLoopbackFilter f;
     f.ctx = this;
-    if (setup_.kind == "snapshot")
-        f.snapshot = filterSnapshot;
-    else if (setup_.kind == "commands")
+    f.snapshot = filterSnapshot; // also watches for the player in play
+    if (setup_.kind == "commands")
         f.command = filterCommand;
     else if (setup_.kind == "configstrings")
         f.configstring = filterConfigstring;
@@ -502,7 +512,18 @@ HostLoopbackFilter HostSweep::filter()
 void HostSweep::filterSnapshot(void* ctx, snapshot_t& snap)
 {
     auto* self = static_cast<HostSweep*>(ctx);
-    if (self->current_ < 0)
+    if (!self->playerInPlay_)
+    {
+        // a step between two snapshots under normal movement (0): a spawn's teleport is none
+        const bool normal = snap.ps.pm_type == 0;
+        const float* was = self->playerOrigin_;
+        self->playerInPlay_ = normal && self->playerOriginKept_ &&
+                              (snap.ps.origin[0] != was[0] || snap.ps.origin[1] != was[1]);
+        self->playerOriginKept_ = normal;
+        self->playerOrigin_[0] = snap.ps.origin[0];
+        self->playerOrigin_[1] = snap.ps.origin[1];
+    }
+    if (self->current_ < 0 || self->setup_.kind != "snapshot")
         return;
     const Case& c = self->cases_[(size_t)self->current_];
     const Field& f = kFields[c.target / 1024];

@@ -8,7 +8,9 @@
 // "entities" (every number of the map's entity keys, a new level each), "script" (every number
 // of the map's script, a new level each), and with the local client "snapshot" (each field of
 // the player state and of every entity state), "configstrings" (the numbers of each
-// configuration string) and "commands" (the n-th word of every server command).
+// configuration string) and "commands" (the n-th word of every server command). Beside the
+// local client the first case waits until the player is in play: his snapshots show him
+// moving under normal movement (at most a minute of frames).
 #pragma once
 
 #include <string>
@@ -20,11 +22,12 @@
 struct HostSweepSetup
 {
     std::string kind;
-    bool all = false;      // every extreme value, else the few of the quick run
-    int from = 0;          // the first case to run
-    int count = -1;        // how many cases at most (-1: all)
-    int caseFrames = 10;   // frames each case runs
-    bool liveOnly = false; // leave out the cvars that take a new level
+    bool all = false;              // every extreme value, else the few of the quick run
+    int from = 0;                  // the first case to run
+    int count = -1;                // how many cases at most (-1: all)
+    int caseFrames = 10;           // frames each case runs
+    bool liveOnly = false;         // leave out the cvars that take a new level
+    std::vector<std::string> only; // the labels of the cases to run (all when empty)
 };
 
 class HostSweep
@@ -82,5 +85,9 @@ class HostSweep
     bool withClient_ = false; // the cvars that take a new level are left out then
     int frame_ = 0;
     int current_ = -1; // the case running, -1 before the first
+    bool playerInPlay_ = false;
+    float playerOrigin_[2] = {0, 0};
+    bool playerOriginKept_ = false; // the last snapshot's origin, under normal movement
+    int waitedFrames_ = 0;
     bool done_ = false;
 };

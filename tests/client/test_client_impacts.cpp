@@ -861,6 +861,27 @@ TEST_F(BodyHitTest, PuffsBleedingAndSoundByDamage)
     }
 }
 
+// the splat lasts cg_bloodTime seconds, as long as an int of milliseconds allows either way
+TEST_F(BodyHitTest, TheSplatOfAnExtremeBloodTimeLastsAsLongAsAnIntAllows)
+{
+    const struct
+    {
+        int seconds, life;
+    } cases[] = {
+        {2147483, 2147483000},   {2147484, INT_MAX}, {INT_MAX, INT_MAX},
+        {-2147483, -2147483000}, {INT_MIN, INT_MIN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.seconds);
+        cg_bloodTime.integer = c.seconds;
+        g_marks.clear();
+        hit(45);
+        ASSERT_EQ(1u, g_marks.size());
+        EXPECT_EQ(c.life, g_marks[0].life);
+    }
+}
+
 TEST_F(BodyHitTest, WithoutBloodThereIsNoSplatButPuffsAndSound)
 {
     cg_blood.integer = 0;

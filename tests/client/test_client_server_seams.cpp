@@ -293,9 +293,10 @@ TEST_F(ServerSeamTest, ScriptTeamAndFireteamMessagesAreShown)
     EXPECT_TRUE(framesUntilPrinted("The depot is open.")) << client.consoleText();
     EXPECT_TRUE(framesUntilPrinted("We need a medic!")) << client.consoleText();
     // the system message carries the receiver's own slot only to pick his team's voice
-    // list: nobody speaks it, so no name stands before the line
-    EXPECT_NE(client.consoleText().find("[skipnotify]: ^3We need a medic!\n"), std::string::npos)
+    // list: nobody speaks it, so neither a name nor a colon stands before the line
+    EXPECT_NE(client.consoleText().find("[skipnotify]^3We need a medic!\n"), std::string::npos)
         << client.consoleText();
+    EXPECT_EQ(client.consoleText().find(": ^3We need a medic!"), std::string::npos);
     EXPECT_EQ(client.consoleText().find("Player:^7 We need a medic!"), std::string::npos);
 
     server.clientCommand(loop.clientNum(), "fireteam create");

@@ -129,6 +129,62 @@ TEST_F(SnapshotTest, ZoneAmbienceFadesInOverOneSecondAtBothEars)
     EXPECT_GE(start, 0) << "no zone sound was played";
 }
 
+// A map whose only sound environment is the global one: in the open yard its loop plays at
+// its full volume without a break once faded in; inside the warehouse it fades to silence.
+TEST_F(SnapshotTest, GlobalEnvironmentPlaysSteadilyOutdoorsAndFadesToSilenceIndoors)
+{
+    snapshot_t base = snapshotAt(kStartTime);
+    entityState_t& env = base.entities[base.numEntities++];
+    env.number = 100;
+    env.eType = ET_ENVIRONMENT;
+    env.otherEntityNum2 = 1; // the map's global environment
+    env.onFireEnd = 1;
+    env.modelindex2 = 2;
+    env.onFireStart = 200;
+    const struct
+    {
+        const char* where;
+        float x, y;
+        bool fading;      // the loop's volume never rises here
+        int steadyFrom;   // ms after arriving from which every frame plays this volume
+        int steadyVolume; // -1: no zone loop at all
+    } places[] = {
+        {"west yard", -700, 0, false, 1500, 200},
+        {"west room", -160, 150, true, 2400, -1},
+        {"east yard", 700, 0, false, 1500, 200},
+    };
+    int t = kStartTime;
+    for (const auto& p : places)
+    {
+        SCOPED_TRACE(p.where);
+        VectorSet(base.ps.origin, p.x, p.y, 24.125f);
+        const int start = t;
+        int last = 255;
+        for (; t < start + 3000; t += 16)
+        {
+            snapshot_t snap = base;
+            snap.serverTime = snap.ps.commandTime = t;
+            const size_t before = host.sounds().size(); // the host keeps every sound
+            host.addSnapshot(snap);
+            ASSERT_TRUE(host.frame(t)) << host.errorText();
+            int volume = -1;
+            for (size_t i = before; i < host.sounds().size(); i++)
+                if (host.sounds()[i].number == CG_S_ADDLOOPINGSOUND &&
+                    host.sounds()[i].name == "sound/world/wind_1.wav")
+                    volume = host.sounds()[i].volume;
+            if (p.fading)
+            {
+                ASSERT_LE(volume, last) << t - start << " ms after arriving";
+            }
+            last = volume;
+            if (t - start >= p.steadyFrom)
+            {
+                ASSERT_EQ(volume, p.steadyVolume) << t - start << " ms after arriving";
+            }
+        }
+    }
+}
+
 // from a fuzzed snapshot: a state's floats may hold any bit pattern, and none that means no
 // number may reach a position, a view or a volume
 TEST_F(SnapshotTest, FloatsThatAreNoNumbersReadAsZero)

@@ -235,15 +235,15 @@ static void scanEnvironments(const vec3_t origin)
         }
     }
     const entityState_t* zone = selected ? selected : closest;
+    // outdoors the global environment is the zone chosen; silence only where none was
     if (cg.vkrSoundEnvironment == 3 && global && global->onFireEnd >= 0 && !selected)
         CG_VKRSetSoundZone(global);
     else if (zone)
         CG_VKRSetSoundZone(zone);
+    else if (cg.vkrSoundZoneSounds[cg.vkrSoundZoneActive][0] == (global ? global->onFireEnd : -1))
+        silenceSoundZone();
     if (zone && zone->effect2Time)
         cg.vkrEnvironmentDefault = 1;
-    if (!zone &&
-        cg.vkrSoundZoneSounds[cg.vkrSoundZoneActive][0] == (global ? global->onFireEnd : -1))
-        silenceSoundZone();
 }
 
 void CG_SampleEyeLighting(void)

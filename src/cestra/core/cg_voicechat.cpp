@@ -310,7 +310,9 @@ void CG_PlayVoiceChat(bufferedVoiceChat_t* vchat)
         if (!vchat->voiceOnly && !cg_noVoiceText.integer)
         {
             CG_AddToTeamChat(vchat->message, client);
-            CG_Printf("[skipnotify]: %s\n", printable(vchat->message));
+            // a line nobody speaks (a team's system message) is printed as it stands
+            CG_Printf(client == -1 ? "[skipnotify]%s\n" : "[skipnotify]: %s\n",
+                      printable(vchat->message));
         }
     }
     cgVoiceChats.buffer[cgVoiceChats.out].snd = 0;

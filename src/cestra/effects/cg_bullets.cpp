@@ -180,8 +180,7 @@ void BulletBloodSplat(const vec3_t end, const vec3_t start, float headDist,
     const float radius = bulletMarkRadius();
     const float rotation = bulletMarkRotation();
     context->mark(cg_fxLibMedia.bloodDotShaders[CG_FxRand() % 5], tr.endpos, tr.plane.normal,
-                  rotation, light[0], light[1], light[2], 1.0f, 1, radius, 0,
-                  cg_bloodTime.integer * 1000);
+                  rotation, light[0], light[1], light[2], 1.0f, 1, radius, 0, CG_BloodDecalLife());
     *context->lastBloodSpat = cg.time;
 }
 

@@ -76,9 +76,10 @@ void CG_DrawCursorhint(rectDef_t* rect)
 {
     if (!cg.snap)
         return;
+    // refreshed first: with hints off the filter judges this frame's hint, not the last one
+    CG_CheckForCursorHints();
     if (!cg_cursorHints.integer && !passesWithHintsOff(cg.cursorHintIcon))
         return;
-    CG_CheckForCursorHints();
     qhandle_t shader = CG_CursorHintShader(cg.cursorHintIcon);
     if (!shader)
         return;

@@ -223,7 +223,7 @@ bool AdvanceBob(float bobmove)
     playerState_t* ps = pm->ps;
     int old = ps->bobCycle;
     ps->bobCycle = PM_Trunc(X(old) + X(bobmove) * X(pml.msec)) & 255;
-    return (((old + 64) ^ (ps->bobCycle + 64)) & 128) != 0;
+    return ((VKR_HoldToInt((long long)old + 64) ^ (ps->bobCycle + 64)) & 128) != 0;
 }
 
 void DeadFootsteps(void)

@@ -324,7 +324,7 @@ weaponStepResult_t UpdateWeaponCycle(kboolean akimboFire, kboolean* delayedFire)
     }
     if (ps->weaponstate == WEAPON_FIRING && timersDone)
     {
-        ps->holdable[11] += 1;
+        ps->holdable[11] = VKR_HoldToInt((long long)ps->holdable[11] + 1);
     }
 
     bool mayChange = (ps->weaponTime <= 0 && !*delayedFire) ||

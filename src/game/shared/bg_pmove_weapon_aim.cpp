@@ -97,7 +97,7 @@ void PM_AdjustAimSpreadScale(void)
 
     if (ps->weaponstate != WEAPON_FIRING)
     {
-        ps->stats[13] += 2 * phaseAdvance;
+        ps->stats[13] = VKR_HoldToInt((long long)ps->stats[13] + 2LL * phaseAdvance);
         if (postureChanged || ps->weaponstate != WEAPON_READY)
         {
             int seed = ps->stats[7];

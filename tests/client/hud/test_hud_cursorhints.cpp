@@ -68,13 +68,30 @@ TEST_F(CursorHintTest, HintNumbersPickTheirPictures)
         EXPECT_EQ(hintFromServer(c.hint), c.drawn) << c.hint;
 }
 
-TEST_F(CursorHintTest, HintsTurnedOffLeaveOnlyTheDisarmAndDynamiteHints)
+// With hints off the hint the detection finds this frame is judged: after a respawn (which
+// clears the stored hint) the disarm, dynamite and plain use hints still show, and a hint
+// that follows one of them is not drawn on the strength of the one before.
+TEST_F(CursorHintTest, HintsTurnedOffLeaveOnlyTheDisarmDynamiteAndUseHints)
 {
     setHints("0");
-    cg.cursorHintIcon = 13;
-    EXPECT_TRUE(hintFromServer(13).empty());
-    cg.cursorHintIcon = 39;
-    EXPECT_EQ(hintFromServer(39), std::vector<std::string>{"gfx/2d/disarmHint"});
+    const struct
+    {
+        bool respawn; // a new life just before
+        int hint;     // the server's hint this frame
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {true, 39, {"gfx/2d/disarmHint"}},    {false, 13, {}},
+        {false, 10, {"gfx/2d/dynamiteHint"}}, {false, 16, {}},
+        {true, 3, {"gfx/2d/usableHint"}},     {false, 4, {}},
+        {true, 10, {"gfx/2d/dynamiteHint"}},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.respawn)
+            CG_Respawn(kfalse);
+        EXPECT_EQ(hintFromServer(c.hint), c.drawn) << c.hint;
+        EXPECT_EQ(cg.cursorHintIcon, c.hint);
+    }
 }
 
 TEST_F(CursorHintTest, ExpiredHintDrawsNothingThoughItsNumberStays)

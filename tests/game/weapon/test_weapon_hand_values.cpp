@@ -4,6 +4,7 @@
 // The arithmetic is written out next to each expectation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -144,3 +145,43 @@ TEST(WEAPON_SUITE(WeaponHandValues), AClipReloadFillsAfterItsReloadTime)
 }
 
 } // namespace
+
+// Numbers a server sent at the end of the int range: the sums the movement makes on them
+// are held to the range, as every other server number is.
+TEST(WEAPON_SUITE(WeaponHandValues), SumsOnServerNumbersAtTheEndOfTheRangeAreHeld)
+{
+    // the aim phase: INT_MAX - 100 + 2 x 160 holds at INT_MAX, above 1000: less 1000
+    WeaponRig phase;
+    phase.Hold(43, 30, 90);
+    phase.ps.velocity[0] = 150;
+    phase.ps.stats[13] = INT32_MAX - 100;
+    phase.Command(WeaponInput());
+    EXPECT_EQ(phase.ps.stats[13], INT32_MAX - 1000);
+
+    // the burst count: each command firing with the timers done adds one, held at INT_MAX
+    WeaponRig burst;
+    burst.Hold(43, 30, 90);
+    burst.Command(Attack());
+    burst.ps.holdable[11] = INT32_MAX - 1;
+    for (int i = 0; i < 6; i++)
+    {
+        burst.Command(Attack());
+        EXPECT_GE(burst.ps.holdable[11], INT32_MAX - 1) << "command " << i;
+    }
+    EXPECT_EQ(burst.ps.holdable[11], INT32_MAX);
+
+    // the bob cycle: INT_MAX + a step leaves the range, so the new cycle is 0; the
+    // half-cycle test compares INT_MAX + 64, held at INT_MAX (bit 7 set), with 0 + 64
+    // (bit 7 clear): a crossing, so the first running command puts a foot down
+    WeaponRig runner;
+    runner.Hold(43, 30, 90);
+    WeaponInput run;
+    run.forward = 127;
+    runner.Command(run);
+    runner.ps.bobCycle = INT32_MAX;
+    const std::vector<Event> events = runner.Command(run);
+    EXPECT_EQ(runner.ps.bobCycle, 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), Event(EV_FOOTSTEP, 0)) +
+                  std::count(events.begin(), events.end(), Event(EV_VKR_FOOTSTEP_SPRINT, 0)),
+              1);
+}
