@@ -377,4 +377,35 @@ TEST_F(BundledWeaponScripts, EveryWeaponOfTheGearHasAScriptUnderItsCode)
         EXPECT_TRUE(g_WeaponDatabase.GetWeapon(code.GetInt())) << "no script for " << name;
     }
 }
+
+// a specops bot as the loadout arms it: the sub-machine gun while it has rounds, the side arm
+// once it runs dry, before the knife and the grenades
+TEST_F(BundledWeaponScripts, ABotWhosePrimaryRunsDryTakesItsSidearm)
+{
+    const int knife = 1, beretta = 2, flash = 4, grenade = 9, smoke = 30, mp5sd = 41;
+    TestBot bot = AddBot(1);
+    ASSERT_TRUE(bot.client);
+    WeaponEngine::BotWorld& world = engine.world[Index(bot)];
+    for (int id : {knife, beretta, flash, grenade, smoke, mp5sd})
+    {
+        world.ammo[id] = {60, 90, 30, 30};
+        GiveWeapon(bot, id);
+    }
+    world.equipped = mp5sd;
+    FakeTargets::Of()[bot.id] = TargetAhead(500);
+    const struct
+    {
+        const char* primary;
+        WeaponEngine::Ammo ammo;
+        int chosen;
+    } cases[] = {{"loaded", {60, 90, 30, 30}, mp5sd}, {"dry", {0, 90, 0, 30}, beretta}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.primary);
+        world.ammo[mp5sd] = c.ammo;
+        Frame();
+        Frame();
+        EXPECT_EQ(LastInput(bot).m_CurrentWeapon, c.chosen);
+    }
+}
 } // namespace
