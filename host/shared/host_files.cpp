@@ -58,6 +58,13 @@ bool isRegularFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// something other than a regular file (a FIFO, a folder, a device) is there
+bool existsAsOther(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool endsWith(const std::string& s, const std::string& tail)
 {
     if (tail.size() > s.size())
@@ -398,7 +405,11 @@ bool HostFiles::readAll(const std::string& path, std::string& text) const
     for (const std::string& full : readCandidates(path))
     {
         if (!isRegularFile(full))
+        {
+            if (existsAsOther(full))
+                lastError_ = "\"" + HostControlsMarked(full) + "\" is not a regular file";
             continue;
+        }
         if (HostReadRegularFile(full, text, problem))
             return true;
         lastError_ = problem;
@@ -450,7 +461,10 @@ std::string HostDefaultProfile(const HostFiles& files, std::string& problem)
     std::string text;
     problem.clear();
     if (!files.readAll(defaultProfileFile, text))
+    {
+        problem = files.lastError();
         return std::string();
+    }
     std::string profile = profileFileName(text);
     if (HostProfileNameIsUsable(profile))
         return profile;

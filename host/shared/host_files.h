@@ -50,7 +50,8 @@ class HostFiles
     // Names (relative to `folder`) of the files ending in `extension` ("/" lists folders),
     // sorted, without repeats across the roots.
     std::vector<std::string> list(const std::string& folder, const std::string& extension) const;
-    // Whole file through the search path; false when missing or refused.
+    // Whole file through the search path; false when missing or refused (the reason of a
+    // refusal in lastError()).
     bool readAll(const std::string& path, std::string& text) const;
     bool exists(const std::string& path) const;
 
@@ -98,7 +99,8 @@ std::string HostAbsolutePath(const std::string& folder);
 // A profile folder name an engine accepts: short, one folder, no quote or control character.
 bool HostProfileNameIsUsable(const std::string& name);
 // The profile "profiles/defaultprofile.dat" of the write folder names: empty when there is no
-// such file, or (with `problem` set) when the name it holds is not a usable one.
+// such file, or (with `problem` set) when it cannot be read or the name it holds is not a
+// usable one.
 std::string HostDefaultProfile(const HostFiles& files, std::string& problem);
 // The settings file of a profile: "profiles/<profile>/ndconfig.cfg", "ndconfig.cfg" when the
 // name is not usable.

@@ -392,6 +392,50 @@ TEST(BundledProfileMenu, AFifoOrAFolderInPlaceOfAProfileFileIsLeftAlone)
     EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
+// The menus start with the default profile where the file naming the profile in use is not a
+// regular file, and say which file was refused and why, its path shown without the control
+// characters of the write folder's name.
+TEST(BundledProfileMenu, AProfileFileThatIsNoRegularFileIsRefusedWithItsReason)
+{
+    const struct
+    {
+        const char* kind;
+        int (*make)(const char* path);
+    } cases[] = {
+        {"fifo", [](const char* path) { return mkfifo(path, 0644); }},
+        {"folder", [](const char* path) { return mkdir(path, 0755); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        char folder[] = "/tmp/menu\033refused-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string home = folder;
+        mkdir((home + "/profiles").c_str(), 0755);
+        ASSERT_EQ(c.make((home + "/profiles/defaultprofile.dat").c_str()), 0);
+        HostMenuRunSetup setup;
+        setup.module = UI_FILE;
+        setup.baseDir = DATA_DIR;
+        setup.writeDir = home;
+        setup.outDir = home;
+        std::string error;
+        ASSERT_TRUE(HostParseInputScript("refused.input", "at 200: cmd set name Vale\n",
+                                         setup.steps, error))
+            << error;
+        HostMenuRunResult result;
+        EXPECT_TRUE(HostRunMenuScript(setup, result, error)) << error;
+        std::string shown = home;
+        std::replace(shown.begin(), shown.end(), '\033', '?');
+        EXPECT_NE(result.console.find("^3\"" + shown +
+                                      "/profiles/defaultprofile.dat\" is not a regular file\n"),
+                  std::string::npos)
+            << result.console;
+        EXPECT_EQ(result.console.find('\033'), std::string::npos);
+        EXPECT_EQ(result.cvars["cl_profile"], "");
+        EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
+    }
+}
+
 // The quit window keeps the mouse while it is open: the QUIT button behind it is neither
 // washed by the cursor over it nor chosen by a click on it.
 TEST(BundledQuitWindow, TheMenuBehindGetsNoMouse)

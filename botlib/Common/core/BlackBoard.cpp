@@ -43,6 +43,17 @@ float DurationOf(const gmVariable& value)
     return 0.f;
 }
 
+// whether the field holds a non-zero value: a float by its value (-0.0 is zero), a missing
+// field counts as zero
+bool IsNonZero(const gmVariable& value)
+{
+    if (value.IsNull())
+        return false;
+    if (value.IsFloat())
+        return value.m_value.m_float != 0.f;
+    return value.m_value.m_int != 0;
+}
+
 // the script form of a record, or null when it has none
 gmVariable ScriptForm(gmMachine* machine, const BBRecordPtr& record)
 {
@@ -161,8 +172,7 @@ bool bbItem::FromScriptTable(gmMachine* machine, gmTableObject* table)
     m_Owner = owner.m_value.m_int;
     m_Target = target.m_value.m_int;
     m_ExpireTime = ExpiryFrom(DurationOf(table->Get(machine, "Duration")));
-    const gmVariable deleteOnExpire = table->Get(machine, "DeleteOnExpire");
-    m_DeleteOnExpire = !deleteOnExpire.IsNull() && deleteOnExpire.m_value.m_int != 0 ? 1 : 0;
+    m_DeleteOnExpire = IsNonZero(table->Get(machine, "DeleteOnExpire")) ? 1 : 0;
     return true;
 }
 

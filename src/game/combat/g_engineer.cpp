@@ -18,7 +18,6 @@
 #define CONSTRUCT_WARN_MS    5000
 #define CONSTRUCT_RETRY_MS   500
 #define CONTENTS_CORPSE_FLAG 0x4000000
-#define CONSTRUCT_NO_PROTECT 0x20
 #define ENGINEER_TRACE_LIMIT 1024
 
 kboolean G_LandmineTriggered(gentity_t* ent)
@@ -148,35 +147,6 @@ static void Engineer_RestoreSolid(gentity_t* ent)
     trap_LinkEntity(ent);
 }
 
-static void Engineer_RemoveBlocker(gentity_t* check, gentity_t* constructor, gentity_t* c)
-{
-    if (check->client || check->s.eType == ET_CORPSE)
-    {
-        G_Damage(check, c, constructor, nullptr, nullptr, 9999, CONSTRUCT_NO_PROTECT,
-                 MOD_CRUSH_CONSTRUCTION);
-        return;
-    }
-    if (check->s.eType == ET_ITEM && check->item && check->item->giType == IT_TEAM)
-    {
-        Team_DroppedFlagThink(check);
-        return;
-    }
-    if (check->s.eType == ET_MISSILE && check->methodOfDeath == MOD_LANDMINE)
-    {
-        for (int team = 0; team < 2; team++)
-        {
-            mapEntityData_Team_t* list = G_TeamMapDataList(team);
-            mapEntityData_t* mEnt = G_FindMapEntityData(list, check->s.number);
-            if (mEnt)
-                G_FreeMapEntityData(list, mEnt);
-        }
-        G_FreeEntity(check);
-        return;
-    }
-    G_TempEntity(check->s.origin, EV_ITEM_POP);
-    G_FreeEntity(check);
-}
-
 void HandleEntsThatBlockConstructible(gentity_t* constructor, gentity_t* constructible,
                                       kboolean handleBlockingEnts, kboolean warnBlockingPlayers)
 {
@@ -249,7 +219,8 @@ void HandleEntsThatBlockConstructible(gentity_t* constructor, gentity_t* constru
 
     if (handleBlockingEnts)
         for (int i = 0; i < numBlockers; i++)
-            Engineer_RemoveBlocker(&g_entities[blockers[i]], constructor, constructible);
+            G_ConstructibleClearBlocker(&g_entities[blockers[i]], constructible, constructor,
+                                        MOD_CRUSH_CONSTRUCTION, ktrue);
 
     if (savedModel)
     {
@@ -290,7 +261,7 @@ static gentity_t* Engineer_FindIndicator(gentity_t* c)
 }
 
 // the explosive indicator of a finished stage: moved when it exists, else spawned
-static void Engineer_PlaceIndicator(gentity_t* c, int markerTeam, kboolean snapCentre)
+static void Engineer_PlaceIndicator(gentity_t* c, int markerTeam)
 {
     if (c->count2 && c->grenadeFired > 1)
     {
@@ -308,35 +279,7 @@ static void Engineer_PlaceIndicator(gentity_t* c, int markerTeam, kboolean snapC
             return;
         }
     }
-    gentity_t* objective = Constructible_LastObjective(c);
-    gentity_t* e = G_Spawn();
-    e->classname = (char*)"explosive_indicator";
-    e->s.eType =
-        (objective && (objective->spawnflags & 8)) ? ET_TANK_INDICATOR : ET_EXPLOSIVE_INDICATOR;
-    e->r.svFlags = SVF_BROADCAST;
-    e->s.teamNum = (c->spawnflags & 4) ? 1 : 2;
-    e->parent = objective;
-    e->s.modelindex2 = markerTeam;
-    e->r.ownerNum = c->s.number;
-    e->think = explosive_indicator_think;
-    e->nextthink = level.time + 100;
-    e->s.effect1Time = c->constructibleStats.weaponclass;
-    if (objective && objective->tagParent)
-    {
-        e->tagParent = objective->tagParent;
-        K_strncpyz(e->tagName, objective->tagName, sizeof(e->tagName));
-    }
-    else
-    {
-        for (int i = 0; i < 3; i++)
-            e->s.pos.trBase[i] = (c->r.absmin[i] + c->r.absmax[i]) * 0.5f;
-        if (snapCentre)
-            G_VKRConstructionSnap(e->s.pos.trBase);
-        else
-            for (int i = 0; i < 3; i++)
-                e->s.pos.trBase[i] = (float)(int)e->s.pos.trBase[i];
-    }
-    trap_LinkEntity(e);
+    G_SpawnConstructibleIndicator(c, Constructible_LastObjective(c), markerTeam);
 }
 
 static void Engineer_StopLoopSound(gentity_t* c)
@@ -466,7 +409,7 @@ static void Engineer_Construct(gentity_t* ent, gentity_t* trigger, gentity_t* c)
 
     if (!(c->spawnflags & 2) && c->constructibleStats.weaponclass > 0)
     {
-        Engineer_PlaceIndicator(c, trigger->s.teamNum, ktrue);
+        Engineer_PlaceIndicator(c, trigger->s.teamNum);
         G_SetAASBlockingEntity(c, (c->spawnflags & 16) ? 1 : 0);
     }
 }
@@ -503,7 +446,7 @@ void AutoBuildConstruction(gentity_t* constructible)
     if (!(c->spawnflags & 2) && c->constructibleStats.weaponclass > 0)
     {
         const int parentTeam = c->parent ? c->parent->s.teamNum : 0;
-        Engineer_PlaceIndicator(c, parentTeam == 1 ? 2 : 1, kfalse);
+        Engineer_PlaceIndicator(c, parentTeam == 1 ? 2 : 1);
     }
     if (c->spawnflags & (32 | 64))
         return;

@@ -144,11 +144,12 @@ kboolean ClientIsConnected(int client)
     return cl && cl->pers.connected == CON_CONNECTED ? ktrue : kfalse;
 }
 
-// residual + elapsed + jitter, saturated: the jitter may be any rand() value
+// residual + elapsed + jitter, saturated: the jitter is rand() modulo a quarter of the think
+// time, the whole rand() value only when that quarter is 0
 int AdvancedResidual(int residual, int elapsed)
 {
     int quarter = bot_thinktime.integer / 4;
-    int64_t jitter = quarter > 0 ? rand() % quarter : rand();
+    int64_t jitter = quarter != 0 ? rand() % quarter : rand();
     int64_t sum = (int64_t)residual + (int64_t)elapsed + jitter;
     if (sum > INT_MAX)
         return INT_MAX;

@@ -525,6 +525,11 @@ void CheckCvars(void)
         trap_Cvar_Set("g_balancedteams", watched->integer ? "1" : "0");
     }
 
+    G_FriendlyFireFollowsOfficialMode();
+}
+
+void G_FriendlyFireFollowsOfficialMode(void)
+{
     if (sv_official.integer == 1 && g_friendlyFire.integer != 1)
         trap_Cvar_Set("g_friendlyfire", "1");
     else if (sv_official.integer == 0 && g_friendlyFire.integer)

@@ -232,6 +232,8 @@ void G_InitGame(int levelTime, int randomSeed, int restart)
     if (g_gametype.integer == GT_KORV || g_gametype.integer == GT_KORV_STOPWATCH)
         tarsk_clearmapxp();
 
+    // the server info logged below states the friendly fire the level runs
+    G_FriendlyFireFollowsOfficialMode();
     char serverinfo[MAX_INFO_STRING];
     trap_GetServerinfo(serverinfo, sizeof(serverinfo));
     K_strncpyz(level.rawmapname, Info_ValueForKey(serverinfo, "mapname"), sizeof(level.rawmapname));

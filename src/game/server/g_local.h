@@ -985,6 +985,8 @@ G_SERVER_CVAR_MIRRORS(G_DECLARE_CVAR_MIRROR)
 void G_RegisterCvars(void);
 void G_UpdateCvars(void);
 void CheckCvars(void);
+// friendly fire on in official mode and off outside it
+void G_FriendlyFireFollowsOfficialMode(void);
 void G_wipeCvars(void);
 kboolean G_IsSinglePlayerGame(void);
 void G_PublishChargeTimes(void);

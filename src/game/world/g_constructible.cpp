@@ -130,6 +130,37 @@ static kboolean Constructible_HasIdleObjective(const gentity_t* ent)
     return kfalse;
 }
 
+gentity_t* G_SpawnConstructibleIndicator(gentity_t* c, gentity_t* parent, int markerTeam)
+{
+    gentity_t* objective = Constructible_LastObjective(c);
+    gentity_t* e = G_Spawn();
+    e->classname = (char*)"explosive_indicator";
+    e->s.eType =
+        (objective && (objective->spawnflags & 8)) ? ET_TANK_INDICATOR : ET_EXPLOSIVE_INDICATOR;
+    e->r.svFlags = SVF_BROADCAST;
+    e->s.teamNum = (c->spawnflags & 4) ? 1 : 2;
+    e->parent = parent;
+    e->s.modelindex2 = markerTeam;
+    e->r.ownerNum = c->s.number;
+    e->think = explosive_indicator_think;
+    e->nextthink = G_WrapTime(level.time, 100);
+    e->s.effect1Time = c->constructibleStats.weaponclass;
+    gentity_t* tagSource = parent ? parent : c->parent;
+    if (tagSource && tagSource->tagParent)
+    {
+        e->tagParent = tagSource->tagParent;
+        K_strncpyz(e->tagName, tagSource->tagName, sizeof(e->tagName));
+    }
+    else
+    {
+        for (int i = 0; i < 3; i++)
+            e->s.pos.trBase[i] = (c->r.absmin[i] + c->r.absmax[i]) * 0.5f;
+        G_VKRConstructionSnap(e->s.pos.trBase);
+    }
+    trap_LinkEntity(e);
+    return e;
+}
+
 static void Constructible_SpawnIndicator(gentity_t* ent)
 {
     gentity_t* objective = Constructible_LastObjective(ent);
@@ -141,12 +172,7 @@ static void Constructible_SpawnIndicator(gentity_t* ent)
                  G_SCRIPT_PRINTABLE(ent->targetname ? ent->targetname : "", name));
         return;
     }
-    gentity_t* e = G_Spawn();
-    e->classname = (char*)"explosive_indicator";
-    e->s.eType =
-        (objective && (objective->spawnflags & 8)) ? ET_TANK_INDICATOR : ET_EXPLOSIVE_INDICATOR;
-    e->r.svFlags = SVF_BROADCAST;
-    e->s.teamNum = (ent->spawnflags & 4) ? 1 : 2;
+    gentity_t* indicatorParent = nullptr;
     if (!ent->parent)
     {
         if (!objective)
@@ -157,26 +183,10 @@ static void Constructible_SpawnIndicator(gentity_t* ent)
                     name);
         }
         ent->parent = objective;
-        e->parent = objective;
+        indicatorParent = objective;
     }
     // the constructible's parent, also when the indicator itself was given none
-    e->s.modelindex2 = ent->parent->s.teamNum;
-    e->r.ownerNum = ent->s.number;
-    e->think = explosive_indicator_think;
-    e->nextthink = G_WrapTime(level.time, 100);
-    e->s.effect1Time = ent->constructibleStats.weaponclass;
-    if (ent->parent && ent->parent->tagParent)
-    {
-        e->tagParent = ent->parent->tagParent;
-        K_strncpyz(e->tagName, ent->parent->tagName, sizeof(e->tagName));
-    }
-    else
-    {
-        for (int i = 0; i < 3; i++)
-            e->s.pos.trBase[i] =
-                (float)(int)(ent->r.absmin[i] + (ent->r.absmax[i] - ent->r.absmin[i]) * 0.5f);
-    }
-    trap_LinkEntity(e);
+    G_SpawnConstructibleIndicator(ent, indicatorParent, ent->parent->s.teamNum);
 }
 
 static void func_constructible_use(gentity_t* self, gentity_t* other, gentity_t* activator);
@@ -246,6 +256,36 @@ static void func_constructible_use(gentity_t* self, gentity_t* other, gentity_t*
         self->takedamage = kfalse;
 }
 
+void G_ConstructibleClearBlocker(gentity_t* check, gentity_t* constructible, gentity_t* attacker,
+                                 int mod, kboolean removeLandmine)
+{
+    if (check->client || check->s.eType == ET_CORPSE)
+    {
+        G_Damage(check, constructible, attacker, nullptr, nullptr, 9999, CRUSH_NO_PROTECTION, mod);
+        return;
+    }
+    if (check->s.eType == ET_ITEM && check->item && check->item->giType == IT_TEAM)
+    {
+        Team_DroppedFlagThink(check);
+        return;
+    }
+    if (check->s.eType == ET_MISSILE && check->methodOfDeath == MOD_LANDMINE)
+    {
+        for (int team = 0; team < 2; team++)
+        {
+            mapEntityData_Team_t* list = G_TeamMapDataList(team);
+            mapEntityData_t* mEnt = G_FindMapEntityData(list, check->s.number);
+            if (mEnt)
+                G_FreeMapEntityData(list, mEnt);
+        }
+        if (removeLandmine)
+            G_FreeEntity(check);
+        return;
+    }
+    G_TempEntity(check->s.origin, EV_ITEM_POP);
+    G_FreeEntity(check);
+}
+
 // players, corpses, items, missiles and physics objects stuck in a new stage model
 static void Constructible_ClearBlockers(gentity_t* self, gentity_t* attacker)
 {
@@ -258,30 +298,7 @@ static void Constructible_ClearBlockers(gentity_t* self, gentity_t* attacker)
             (check->s.eType >= ET_PLAYER && check->s.eType <= ET_MISSILE) || check->physicsObject;
         if (check == self || !candidate || G_TestEntityPosition(check) != self)
             continue;
-        if (check->client || check->s.eType == ET_CORPSE)
-        {
-            G_Damage(check, self, attacker, nullptr, nullptr, 9999, CRUSH_NO_PROTECTION,
-                     MOD_CRUSH_CONSTRUCTIONDEATH);
-        }
-        else if (check->s.eType == ET_ITEM && check->item && check->item->giType == IT_TEAM)
-        {
-            Team_DroppedFlagThink(check);
-        }
-        else
-        {
-            if (check->s.eType == ET_MISSILE && check->methodOfDeath == MOD_LANDMINE)
-            {
-                for (int team = 0; team < 2; team++)
-                {
-                    mapEntityData_Team_t* list = G_TeamMapDataList(team);
-                    mapEntityData_t* mEnt = G_FindMapEntityData(list, check->s.number);
-                    if (mEnt)
-                        G_FreeMapEntityData(list, mEnt);
-                }
-            }
-            G_TempEntity(check->s.origin, EV_ITEM_POP);
-            G_FreeEntity(check);
-        }
+        G_ConstructibleClearBlocker(check, self, attacker, MOD_CRUSH_CONSTRUCTIONDEATH, kfalse);
     }
 }
 

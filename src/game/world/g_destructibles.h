@@ -15,6 +15,14 @@ int G_CursorHintIndex(const char* name, int fallback);
 int G_TruncateToInt(float value);
 // the last objective trigger whose target names the constructible
 gentity_t* Constructible_LastObjective(gentity_t* ent);
+// a new explosive indicator of the constructible, its parent `parent`, placed on the tag of
+// that parent (else of the constructible's) or at the integer centre of the constructible's box
+gentity_t* G_SpawnConstructibleIndicator(gentity_t* c, gentity_t* parent, int markerTeam);
+// one entity stuck in a new stage: players and corpses are crushed with `mod`, a dropped
+// objective item goes back, a landmine leaves both command maps (and the world when
+// `removeLandmine`), anything else is removed with an item pop
+void G_ConstructibleClearBlocker(gentity_t* check, gentity_t* constructible, gentity_t* attacker,
+                                 int mod, kboolean removeLandmine);
 
 void SP_func_explosive(gentity_t* ent);
 void SP_target_explosion(gentity_t* ent);

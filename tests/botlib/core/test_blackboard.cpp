@@ -66,6 +66,40 @@ TEST_F(BlackboardScripts, DelayRecordExpiresAtItsDurationAndReadsBackItsFields)
     EXPECT_EQ(g_Blackboard.GetNumBBRecords(bbk_DelayGoal, 0), 0);
 }
 
+// a zero of any kind, negative zero too, keeps the record; any other number marks it
+TEST_F(BlackboardScripts, DeleteOnExpireMarksTheRecordForANonZeroValueOnly)
+{
+    const struct
+    {
+        const char* field;
+        unsigned marked;
+    } cases[] = {
+        {", DeleteOnExpire = 1", 1},
+        {", DeleteOnExpire = 0.5", 1},
+        {", DeleteOnExpire = -2", 1},
+        {", DeleteOnExpire = 0", 0},
+        {", DeleteOnExpire = 0.0", 0},
+        {", DeleteOnExpire = -0.0", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        g_Blackboard.RemoveAllBBRecords(bbk_All);
+        ASSERT_TRUE(Runs((std::string("Blackboard.PostRecord(BB.DELAY_GOAL, { Owner = 3, "
+                                      "Target = 7, Duration = 0") +
+                          c.field + " });")
+                             .c_str()))
+            << LogText();
+        BBRecordPtr record;
+        ASSERT_EQ(g_Blackboard.GetBBRecords(bbk_DelayGoal, &record, 1), 1);
+        EXPECT_EQ(record->m_DeleteOnExpire, c.marked);
+        record.reset();
+        g_Blackboard.PurgeExpiredRecords();
+        EXPECT_EQ(g_Blackboard.GetNumBBRecords(bbk_DelayGoal, 0), c.marked ? 0 : 1);
+    }
+}
+
 TEST_F(BlackboardScripts, RecordWithAStringOwnerKeepsItsDefaultsAndStays)
 {
     ASSERT_TRUE(Runs("Blackboard.PostRecord(BB.IS_TAKEN, { Owner = \"x\", Target = 7, "

@@ -3,8 +3,14 @@
 #include "WeaponTestSupport.h"
 
 #include "gmMachine.h"
+#include "gmTableObject.h"
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -315,5 +321,91 @@ TEST_F(MaskNumberScriptTest, AWeaponWithARefusedButtonFiresWithItsAttackButton)
     wide->Shoot(Primary);
     EXPECT_TRUE(bot.client->IsButtonDown(BOT_BUTTON_ATTACK1));
     EXPECT_FALSE(bot.client->IsButtonDown(BOT_BUTTON_USE));
+}
+// The bundled weapon scripts against the bundled gear: every weapon the gear offers is one a
+// bot can be handed (its choice, the class default or team side arm it falls back to, the
+// knife and the grenades), and each has a script under the game's code for it.
+class BundledWeaponScripts : public WeaponWorldTest
+{
+  protected:
+    static std::filesystem::path Data() { return std::filesystem::path(KVR_DATA_DIR); }
+    void WriteScripts() override
+    {
+        const std::filesystem::path scripts = Data() / "vexa-bot/nd/scripts/weapons/vkr";
+        for (const auto& entry : std::filesystem::directory_iterator(scripts))
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            folder.Write("scripts/weapons/vkr/" + entry.path().filename().string(), text);
+            scriptFiles++;
+        }
+    }
+    // the weapon names of every bundled gear file
+    static std::set<std::string> GearWeapons()
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Data() / "maps"))
+        {
+            if (entry.path().extension() != ".gear")
+                continue;
+            std::ifstream in(entry.path());
+            std::string word;
+            while (in >> word)
+                if (word == "weaponID" && in >> word)
+                    names.insert(word);
+        }
+        return names;
+    }
+    int scriptFiles = 0;
+};
+
+TEST_F(BundledWeaponScripts, EveryWeaponOfTheGearHasAScriptUnderItsCode)
+{
+    gmMachine* machine = ScriptManager::GetInstance()->GetMachine();
+    gmTableObject* codes = machine->GetGlobals()->Get(machine, "WEAPON").GetTableObjectSafe();
+    ASSERT_NE(codes, nullptr);
+    EXPECT_EQ((int)g_WeaponDatabase.GetWeaponMap().size(), scriptFiles - 1)
+        << "every script but the defaults loads";
+    const std::set<std::string> names = GearWeapons();
+    ASSERT_GE(names.size(), 15u);
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const gmVariable code = codes->Get(machine, name.c_str());
+        ASSERT_TRUE(code.IsInt());
+        EXPECT_TRUE(g_WeaponDatabase.GetWeapon(code.GetInt())) << "no script for " << name;
+    }
+}
+
+// a specops bot as the loadout arms it: the sub-machine gun while it has rounds, the side arm
+// once it runs dry, before the knife and the grenades
+TEST_F(BundledWeaponScripts, ABotWhosePrimaryRunsDryTakesItsSidearm)
+{
+    const int knife = 1, beretta = 2, flash = 4, grenade = 9, smoke = 30, mp5sd = 41;
+    TestBot bot = AddBot(1);
+    ASSERT_TRUE(bot.client);
+    WeaponEngine::BotWorld& world = engine.world[Index(bot)];
+    for (int id : {knife, beretta, flash, grenade, smoke, mp5sd})
+    {
+        world.ammo[id] = {60, 90, 30, 30};
+        GiveWeapon(bot, id);
+    }
+    world.equipped = mp5sd;
+    FakeTargets::Of()[bot.id] = TargetAhead(500);
+    const struct
+    {
+        const char* primary;
+        WeaponEngine::Ammo ammo;
+        int chosen;
+    } cases[] = {{"loaded", {60, 90, 30, 30}, mp5sd}, {"dry", {0, 90, 0, 30}, beretta}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.primary);
+        world.ammo[mp5sd] = c.ammo;
+        Frame();
+        Frame();
+        EXPECT_EQ(LastInput(bot).m_CurrentWeapon, c.chosen);
+    }
 }
 } // namespace

@@ -153,8 +153,15 @@ TEST_F(BotLevelTest, ThinkTimeZeroThinksEachFrameOverItsOwnLength)
     }
 }
 
-TEST_F(BotLevelTest, AStandingBotWaitsTwiceAsLong)
+// a negative think time thinks over the frame's length, its jitter a remainder of a negative
+// quarter as small as that of the positive one
+class StandingBot : public BotLevelTest, public ::testing::WithParamInterface<const char*>
 {
+};
+
+TEST_P(StandingBot, WaitsTwiceAsLong)
+{
+    host.SetCvar("bot_thinktime", GetParam());
     StartLevel();
     AddBot(1);
     AddBot(2);
@@ -174,6 +181,8 @@ TEST_F(BotLevelTest, AStandingBotWaitsTwiceAsLong)
     EXPECT_LE(ThinksOf(1), 26u);
     EXPECT_GE(ThinksOf(1), 15u);
 }
+
+INSTANTIATE_TEST_SUITE_P(ThinkTimes, StandingBot, ::testing::Values("50", "-50", "-40"));
 
 TEST_F(BotLevelTest, ANewThinkTimeSpreadsTheBotsAgainInClientOrder)
 {

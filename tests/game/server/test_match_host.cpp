@@ -4,6 +4,9 @@
 // over a bot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -526,6 +529,38 @@ TEST_F(MatchHost, BalancedTeamsFollowsTheBalanceCvarOfTheGameType)
         }
         fresh.shutdownLevel();
         EXPECT_TRUE(fresh.faults().empty());
+    }
+}
+
+// The server log's first line of a level states the friendly fire the level plays with, which
+// the official mode decides
+TEST_F(MatchHost, TheLevelsLogLineStatesTheFriendlyFireItRuns)
+{
+    const struct
+    {
+        const char* friendlyFire; // as the operator set it
+        const char* logged;
+    } cases[] = {{"1", "\\g_friendlyfire\\0"}, {"0", "\\g_friendlyfire\\0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.friendlyFire);
+        std::remove((home + "/server.log").c_str());
+        server.cvars().set("sv_official", "0", HOST_SET_CONSOLE);
+        server.cvars().set("g_friendlyfire", c.friendlyFire, HOST_SET_CONSOLE);
+        server.cvars().set("g_log", "server.log", HOST_SET_CONSOLE);
+        start();
+        frames(2);
+        EXPECT_EQ(server.cvars().string("g_friendlyfire"), "0");
+        server.shutdownLevel();
+        std::ifstream in(home + "/server.log");
+        std::string line;
+        while (std::getline(in, line) && line.find("InitGame: ") == std::string::npos)
+        {
+        }
+        ASSERT_NE(line.find("InitGame: "), std::string::npos);
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](unsigned char ch) { return (char)std::tolower(ch); });
+        EXPECT_NE(line.find(c.logged), std::string::npos) << line;
     }
 }
 

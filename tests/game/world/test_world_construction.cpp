@@ -98,6 +98,16 @@ box ( 0 -150 0 ) ( 400 150 128 )
 "targetname" "charge"
 "origin" "-1000 -1000 0"
 }
+{
+"classname" "info_notnull"
+"targetname" "blocker0"
+"origin" "-1000 -900 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "blocker1"
+"origin" "-1000 -800 0"
+}
 )";
 
 const char* const kConstructionScript = R"(
@@ -299,6 +309,55 @@ axisbridge
     EXPECT_EQ(bridge->scriptAccumBuffer[1], 1) << "built stage1";
     EXPECT_EQ(bridge->entstate, STATE_DEFAULT);
     EXPECT_EQ(bridge->s.angles2[1], 0) << "not yet the last stage";
+}
+
+// what the script's "construct" puts a stage on: a landmine is removed without an item pop,
+// anything else with one
+TEST_F(WorldLevelTest, AConstructedStageRemovesALandmineQuietlyAndPopsOtherBlockers)
+{
+    const std::string map = std::string(kConstructionMap) + R"(
+{
+"classname" "script_multiplayer"
+"origin" "0 0 300"
+}
+)";
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_autobuild", map.c_str()));
+    writeFile("maps/kv_autobuild.script", R"(
+game_manager
+{
+    spawn
+    {
+        wait 500
+        construct bridge
+    }
+}
+)");
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_autobuild"));
+    const struct
+    {
+        const char* name;
+        int mod;
+        int pops;
+    } cases[] = {{"blocker0", MOD_LANDMINE, 0}, {"blocker1", MOD_DYNAMITE, 1}};
+    gentity_t* blockers[2];
+    for (int i = 0; i < 2; i++)
+    {
+        blockers[i] = missileAt(cases[i].name, cases[i].mod, 150.f + 100 * i, 0, 4);
+        ASSERT_NE(blockers[i], nullptr);
+    }
+    gentity_t* bridge = named("bridge");
+    ASSERT_TRUE(bridge);
+    const int until = server.levelTime() + 1000;
+    while (bridge->grenadeFired == 0 && server.levelTime() < until)
+        server.runFrame();
+    ASSERT_EQ(bridge->s.modelindex, 1) << "*1, the first stage";
+    for (int i = 0; i < 2; i++)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const vec3_t at = {150.f + 100 * i, 0, 4};
+        EXPECT_FALSE(blockers[i]->inuse && blockers[i]->s.eType == ET_MISSILE);
+        EXPECT_EQ(eventsAt(EV_ITEM_POP, at), cases[i].pops);
+    }
 }
 
 TEST_F(WorldConstruction, IndicatorMarksTheUnbuiltBridgeUntilItIsBuilt)

@@ -120,6 +120,16 @@ box ( 900 900 0 ) ( 908 908 8 )
 "damageparent" "wall"
 "origin" "0 0 0"
 }
+{
+"classname" "info_notnull"
+"targetname" "blocker0"
+"origin" "-1000 -1000 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "blocker1"
+"origin" "-1000 -900 0"
+}
 )";
 
 const char* const kDestructScript = R"(
@@ -384,6 +394,38 @@ TEST_F(WorldDestructibles, StagedDestructionStepsDownAndCrushesAPlayerInTheNewMo
     EXPECT_EQ(bridge->s.modelindex, 0);
     EXPECT_EQ(bridge->s.modelindex2, 5);
     EXPECT_FALSE(bridge->r.linked) << "back to nothing built";
+}
+
+// what a destruction stage comes down on: a landmine stays where it lies (it only leaves the
+// command maps), anything else is removed with an item pop
+TEST_F(WorldDestructibles, AStageDownLeavesALandmineInPlaceAndPopsOtherBlockers)
+{
+    gentity_t* bridge = named("bridge");
+    ASSERT_NE(bridge, nullptr);
+    bridge->use(bridge, bridge, bridge);
+    bridge->grenadeFired = 3;
+    bridge->s.angles2[1] = 1;
+    const struct
+    {
+        const char* name;
+        int mod;
+        bool stays;
+    } cases[] = {{"blocker0", MOD_LANDMINE, true}, {"blocker1", MOD_DYNAMITE, false}};
+    gentity_t* blockers[2];
+    for (int i = 0; i < 2; i++)
+    {
+        blockers[i] = missileAt(cases[i].name, cases[i].mod, 120.f + 24 * i, 516, 30);
+        ASSERT_NE(blockers[i], nullptr);
+    }
+    bridge->die(bridge, bridge, bridge, 500, MOD_DYNAMITE);
+    ASSERT_EQ(bridge->s.modelindex, 8) << "the second destruction model, over both";
+    for (int i = 0; i < 2; i++)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const vec3_t at = {120.f + 24 * i, 516, 30};
+        EXPECT_EQ(blockers[i]->inuse && blockers[i]->s.eType == ET_MISSILE, cases[i].stays);
+        EXPECT_EQ(eventsAt(EV_ITEM_POP, at), cases[i].stays ? 0 : 1);
+    }
 }
 
 // the number of steps a construction of `duration` ms takes to complete a stage

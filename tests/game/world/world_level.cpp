@@ -191,6 +191,39 @@ gentity_t* WorldLevelTest::ofClass(const char* classname, int skip)
     return nullptr;
 }
 
+gentity_t* WorldLevelTest::missileAt(const char* targetname, int mod, float x, float y, float z)
+{
+    gentity_t* e = named(targetname);
+    if (!e)
+        return nullptr;
+    e->s.eType = ET_MISSILE;
+    e->methodOfDeath = mod;
+    e->s.teamNum = TEAM_AXIS;        // armed
+    e->r.ownerNum = ENTITYNUM_WORLD; // as thrown: an owner the trace passes, not the stages
+    e->clipmask = 0;
+    VectorSet(e->r.mins, -4, -4, 0);
+    VectorSet(e->r.maxs, 4, 4, 8);
+    VectorSet(e->r.currentOrigin, x, y, z);
+    VectorCopy(e->r.currentOrigin, e->s.pos.trBase);
+    VectorCopy(e->r.currentOrigin, e->s.origin);
+    intptr_t args[2] = {(intptr_t)e, -1337};
+    server.dispatch(32, args); // linked
+    return e;
+}
+
+int WorldLevelTest::eventsAt(int event, const vec3_t point)
+{
+    int count = 0;
+    for (int n = MAX_CLIENTS; n < server.numGameEntities(); n++)
+    {
+        gentity_t* e = entity(n);
+        if (e->inuse && e->freeAfterEvent && e->s.eType == ET_EVENTS + event &&
+            VectorCompare(e->s.pos.trBase, point))
+            count++;
+    }
+    return count;
+}
+
 void WorldLevelTest::runUntil(int time)
 {
     while (server.levelTime() < time && server.levelRunning())

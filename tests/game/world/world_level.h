@@ -39,6 +39,10 @@ class WorldLevelTest : public HostLevelTest
     void frames(int n);
     // the sound names of the general-sound events the entity raised since `sequence`
     std::vector<std::string> soundsSince(const gentity_t* ent, int sequence);
+    // the map entity named `targetname` made a missile of `mod` stuck at (x, y, z), linked
+    gentity_t* missileAt(const char* targetname, int mod, float x, float y, float z);
+    // the temporary entities raising `event` at the point
+    int eventsAt(int event, const vec3_t point);
     // a client of the team with automatic pickup, in the game; -1 when refused
     int player(team_t team, const char* name);
     // stands the player at (x, y) on the floor and runs one command there
