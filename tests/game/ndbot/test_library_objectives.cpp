@@ -1,6 +1,7 @@
 // Bots of the real library on the bundled map go for the other side's spawn
-// objective: the goal file of the map names a spot at each, open to the team
-// that is to take it, and a goal script sends a few bots of each team there.
+// objective: a goal file of the test's own names a spot at each, open to the team
+// that is to take it, and a goal script sends a few bots of each team there. (The
+// bundled kv_depot has nothing to take and its goal file names no goal.)
 #include "library_match.h"
 
 #include <cstring>
@@ -23,9 +24,28 @@ const SpawnObjective kObjectives[] = {
 constexpr float kReach = 96.f;
 } // namespace
 
+// attack goals on the spawn objectives of each yard, each open to the team that is to reach it
+const char* const kYardGoals = R"(global _MG =
+{
+  Version = 1,
+  ATTACK_east_yard = { GoalType = "attack", Position = Vector3(896, 0, 25), Radius = 96,
+                       TeamAvailability = 2 },
+  ATTACK_west_yard = { GoalType = "attack", Position = Vector3(-896, 0, 25), Radius = 96,
+                       TeamAvailability = 4 },
+};
+)";
+
 class LibraryObjectivesTest : public LibrarySeededPlayTest
 {
   protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LibrarySeededPlayTest::SetUp());
+        const std::string goals = libDir + "/nd/nav/kv_depot_goals.gm";
+        ASSERT_EQ(chmod(goals.c_str(), 0600), 0);
+        std::ofstream(goals) << kYardGoals;
+    }
+
     // the level's objective entity with the given flag, or null
     gentity_t* objective(int flag)
     {
