@@ -22,7 +22,7 @@ import sys
 NOT_IN_A_BOT_MATCH = {"obj_works": {
     ("game_manager", "trigger", "timelimit_hit"):
         "driven: the time runs out with no gate taken (bots take a gate)",
-    ("barricade", "destroyed", "final"):
+    ("barricade", "death", ""):
         "driven: a Terrorist's grenade by the barricade the round put up",
     ("fuel_depot", "pain", "0 100"):
         "driven: a Terrorist's grenades give the depot its killing blow",
