@@ -126,6 +126,35 @@ TEST_F(WorldWorks, ALevelRoundEndsWhenTheTimeRunsOutWithTheDefendersHoldingTheWo
     EXPECT_EQ(winner(), "1");
 }
 
+// body count: the time limit's winner is the rules' (the side with more kills); the manager's
+// handler leaves it
+class WorldWorksBodyCount : public WorldWorks
+{
+  protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startIn(7)); }
+};
+
+TEST_F(WorldWorksBodyCount, TheTimeLimitKeepsTheWinnerTheKillsChose)
+{
+    const int terrorist = player(TEAM_AXIS, "Terrorist");
+    const int specops = player(TEAM_ALLIES, "Specops");
+    ASSERT_GE(terrorist, 0);
+    ASSERT_GE(specops, 0);
+    while (server.levelTime() < 30000 && client(specops)->ps.pm_type != PM_NORMAL)
+        server.runFrame();
+    ASSERT_EQ(client(specops)->ps.pm_type, PM_NORMAL);
+    EXPECT_EQ(winner(), "-1");
+    server.clientCommand(specops, "kill"); // a suicide takes a kill off the Specops
+    frames(2);
+    ASSERT_LE(entity(specops)->health, 0);
+    // the time runs out two seconds on (the script set its own limit at the start)
+    const int end = server.levelTime() + 2000;
+    server.executeCommand("set timelimit " + std::to_string(end / 60000.0));
+    runUntil(end + 500);
+    EXPECT_TRUE(printed("(game_manager) GScript event: trigger timelimit_hit"));
+    EXPECT_EQ(winner(), "0");
+}
+
 // ---- the handlers raised by a player's own weapons, in each game type the map is offered for ----
 
 // where and how a scripted player stands
