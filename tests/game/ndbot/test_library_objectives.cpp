@@ -24,26 +24,13 @@ const SpawnObjective kObjectives[] = {
 constexpr float kReach = 96.f;
 } // namespace
 
-// attack goals on the spawn objectives of each yard, each open to the team that is to reach it
-const char* const kYardGoals = R"(global _MG =
-{
-  Version = 1,
-  ATTACK_east_yard = { GoalType = "attack", Position = Vector3(896, 0, 25), Radius = 96,
-                       TeamAvailability = 2 },
-  ATTACK_west_yard = { GoalType = "attack", Position = Vector3(-896, 0, 25), Radius = 96,
-                       TeamAvailability = 4 },
-};
-)";
-
 class LibraryObjectivesTest : public LibrarySeededPlayTest
 {
   protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LibrarySeededPlayTest::SetUp());
-        const std::string goals = libDir + "/nd/nav/kv_depot_goals.gm";
-        ASSERT_EQ(chmod(goals.c_str(), 0600), 0);
-        std::ofstream(goals) << kYardGoals;
+        ASSERT_NO_FATAL_FAILURE(writeYardGoals());
     }
 
     // the level's objective entity with the given flag, or null
