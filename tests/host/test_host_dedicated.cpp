@@ -711,12 +711,14 @@ TEST_F(DedicatedProcessTest, BotsPlayObjectivesOnBothBundledMaps)
     {
         const char* map;
         const char* seconds;
+        const char* goals; // the map's goal file: kv_depot has nothing to take
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {"kv_depot", "90", {"Kill: "}},
+        {"kv_depot", "90", "0 Goals Loaded, 0 Goals Deferred.", {"Kill: "}},
         {"obj_yard",
          "120",
+         "2 Goals Loaded, 0 Goals Deferred.",
          {"Kill: ", "Loading map script: maps/obj_yard.script\n", "Exit: Korv EndRound.\n"}},
     };
     for (const Case& c : cases)
@@ -732,7 +734,7 @@ TEST_F(DedicatedProcessTest, BotsPlayObjectivesOnBothBundledMaps)
         EXPECT_EQ(sv.finish(), 0) << sv.output();
         const std::string& out = sv.output();
         EXPECT_NE(out.find("Loaded Waypoints.\n"), std::string::npos) << out;
-        EXPECT_NE(out.find("2 Goals Loaded, 0 Goals Deferred."), std::string::npos) << out;
+        EXPECT_NE(out.find(c.goals), std::string::npos) << out;
         EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
         for (const std::string& text : c.shown)
             EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;

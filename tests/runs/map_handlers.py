@@ -21,27 +21,18 @@ import sys
 # "driven" are raised by a scripted player in tests/game/world/test_world_works.cpp
 NOT_IN_A_BOT_MATCH = {"obj_works": {
     ("game_manager", "trigger", "timelimit_hit"):
-        "driven: the time runs out with the scores apart and no gate taken (bots take a gate)",
-    ("barricade", "buildstart", "final"):
-        "driven: an engineer builds the first stage and begins the last (the script builds at once)",
-    ("barricade", "built", "final"): "driven: an engineer builds the barricade to its end",
-    ("barricade", "decayed", "final"): "driven: an engineer leaves the last stage unfinished",
-    ("barricade", "destroyed", "final"):
-        "driven: a Terrorist sets off a satchel by the built barricade",
-    ("barricade", "defused", ""):
-        "driven: a Specops defuses a Terrorist's charge laid by the built barricade",
-    ("barricade", "failed", ""): "driven: an engineer leaves the last stage unfinished",
-    ("fuel_depot", "death", ""): "driven: a Terrorist's charge at the depot goes off",
+        "driven: the time runs out with no gate taken (bots take a gate)",
+    ("barricade", "death", ""):
+        "driven: a Terrorist's grenade by the barricade the round put up",
     ("fuel_depot", "pain", "0 100"):
-        "driven: a Terrorist's satchel gives the depot its killing blow",
-    ("depot_toi", "dynamited", ""): "driven: a Terrorist lays a charge at the depot",
+        "driven: a Terrorist's grenades give the depot its killing blow",
     ("obj_touch", "touched", "terrorists"): "driven: a Terrorist walks onto the sheds' marker",
     ("obj_use", "activated", ""):
         "driven: a Terrorist starts working the sheds' switch with his activate key",
     ("obj_use", "completed", "specops"):
         "driven: a Specops works the switch back to the end after a Terrorist has worked it",
     ("obj_use", "stopped", ""): "driven: a player lets go of the sheds' switch before the end",
-    ("alarm", "death", ""): "driven: a Terrorist's charge goes off at the alarm box",
+    ("alarm", "death", ""): "driven: a player shoots the alarm box to pieces",
     ("mid_flag", "trigger", "axis_capture"): "driven: a Terrorist at the sheds' flag",
 }}
 

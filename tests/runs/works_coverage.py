@@ -56,7 +56,8 @@ def generated_files_match(source):
     """The data files written afresh by the generator equal the committed ones."""
     data = os.path.join(source, "data")
     names = [("maps", "obj_works.map"), ("maps", "obj_works.script"),
-             ("maps", "obj_works.objdata"), ("scripts", "obj_works.mapinfo"),
+             ("maps", "obj_works.objdata"), ("maps", "obj_works_gt7.objdata"),
+             ("scripts", "obj_works.mapinfo"),
              ("sound", "maps", "obj_works.sps"),
              ("botroutes", "obj_works.wps"), ("vexa-bot", "nd", "nav", "obj_works.way"),
              ("vexa-bot", "nd", "nav", "obj_works.gm"),

@@ -93,6 +93,23 @@ class LibraryMatchTest : public HostLevelTest
         server.cvars().set("vexabot_path", libDir, HOST_SET_CONSOLE);
     }
 
+    // kv_depot's goal file names no goal: a goal file of the test's own puts an attack spot on
+    // each yard's spawn objective, open to the team that is to reach it
+    void writeYardGoals()
+    {
+        const std::string goals = libDir + "/nd/nav/kv_depot_goals.gm";
+        ASSERT_EQ(chmod(goals.c_str(), 0600), 0);
+        std::ofstream(goals) << R"(global _MG =
+{
+  Version = 1,
+  ATTACK_east_yard = { GoalType = "attack", Position = Vector3(896, 0, 25), Radius = 96,
+                       TeamAvailability = 2 },
+  ATTACK_west_yard = { GoalType = "attack", Position = Vector3(-896, 0, 25), Radius = 96,
+                       TeamAvailability = 4 },
+};
+)";
+    }
+
     // a server runs the level's first frames before anyone enters: the spawn targets the
     // team spawns are chosen around register in them
     void startDepot()

@@ -1,6 +1,7 @@
-// The bundled take-objective goal on kv_depot with the attack spots limited to one
-// bot of a team at a time: the goal script of the library copy reports each bot
-// going for a spot and leaving it, and no spot ever has two of one team at once.
+// The bundled take-objective goal on kv_depot, with attack spots of the test's own on
+// the yards limited to one bot of a team at a time: the goal script of the library copy
+// reports each bot going for a spot and leaving it, and no spot ever has two of one team
+// at once.
 #include "library_match.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ class LibraryGoalLimitTest : public LibrarySeededPlayTest
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LibrarySeededPlayTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeYardGoals());
         const std::string scripts = libDir + "/nd/scripts/";
         ASSERT_TRUE(
             appendTo(scripts + "mapgoals/mapgoal_attack.gm", "\nthis.MaxUsers_InProgress(1);\n"));

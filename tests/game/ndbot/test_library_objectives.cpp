@@ -1,6 +1,7 @@
 // Bots of the real library on the bundled map go for the other side's spawn
-// objective: the goal file of the map names a spot at each, open to the team
-// that is to take it, and a goal script sends a few bots of each team there.
+// objective: a goal file of the test's own names a spot at each, open to the team
+// that is to take it, and a goal script sends a few bots of each team there. (The
+// bundled kv_depot has nothing to take and its goal file names no goal.)
 #include "library_match.h"
 
 #include <cstring>
@@ -26,6 +27,12 @@ constexpr float kReach = 96.f;
 class LibraryObjectivesTest : public LibrarySeededPlayTest
 {
   protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LibrarySeededPlayTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeYardGoals());
+    }
+
     // the level's objective entity with the given flag, or null
     gentity_t* objective(int flag)
     {

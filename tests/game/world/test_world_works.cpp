@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <regex>
 
+#include <cmath>
+
 #include "bg_weapondefs.h"
 #include "world_level.h"
 
@@ -11,15 +13,25 @@ namespace
 class WorldWorks : public WorldLevelTest
 {
   protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startIn(2)); }
+    void startIn(int gametype)
     {
         ASSERT_NO_FATAL_FAILURE(WorldLevelTest::SetUp());
-        server.executeCommand("set g_gametype 2");
+        server.executeCommand("set g_gametype " + std::to_string(gametype));
         server.executeCommand("set g_warmup 0");
         server.executeCommand("set g_scriptDebug 1");
         ASSERT_NO_FATAL_FAILURE(startLevel("obj_works"));
         runUntil(1000); // the spawn objectives and the objectives' brushes are set up
         ASSERT_EQ(server.levelError(), "");
+    }
+    // the "winner" key of the round winner's configuration string (14)
+    std::string winner() const
+    {
+        const std::string& cs = server.configstring(14);
+        const size_t at = cs.find("\\winner\\");
+        if (at == std::string::npos)
+            return "";
+        return cs.substr(at + 8, cs.find('\\', at + 8) - (at + 8));
     }
 };
 
@@ -96,10 +108,54 @@ TEST_F(WorldWorks, PlayersRaiseTheHandlersBotsNeverReach)
     EXPECT_TRUE(printed(timeUp));
 }
 
-// ---- the handlers raised by a player's weapons and tools ----
+// nobody takes anything and the scores stay level: in objective play the round is the
+// defenders' from its start, so the time limit ends it with the manager's handler
+TEST_F(WorldWorks, ALevelRoundEndsWhenTheTimeRunsOutWithTheDefendersHoldingTheWorks)
+{
+    ASSERT_GE(player(TEAM_AXIS, "Terrorist"), 0);
+    ASSERT_GE(player(TEAM_ALLIES, "Specops"), 0);
+    EXPECT_EQ(winner(), "1") << "set at the start";
+    server.executeCommand("set timelimit 0.1"); // 6 s, after the script set its own
+    const char* timeUp = "(game_manager) GScript event: trigger timelimit_hit";
+    runUntil(5900);
+    EXPECT_FALSE(printed(timeUp));
+    runUntil(8000);
+    EXPECT_TRUE(printed(timeUp));
+    EXPECT_TRUE(printed("(game_manager) GScript command: km_endwait"));
+    EXPECT_TRUE(printed("Exit: Timelimit hit."));
+    EXPECT_EQ(winner(), "1");
+}
 
-constexpr int kToolDynamite = 15;
-constexpr int kToolPliers = 21;
+// body count: the time limit's winner is the rules' (the side with more kills); the manager's
+// handler leaves it
+class WorldWorksBodyCount : public WorldWorks
+{
+  protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startIn(7)); }
+};
+
+TEST_F(WorldWorksBodyCount, TheTimeLimitKeepsTheWinnerTheKillsChose)
+{
+    const int terrorist = player(TEAM_AXIS, "Terrorist");
+    const int specops = player(TEAM_ALLIES, "Specops");
+    ASSERT_GE(terrorist, 0);
+    ASSERT_GE(specops, 0);
+    while (server.levelTime() < 30000 && client(specops)->ps.pm_type != PM_NORMAL)
+        server.runFrame();
+    ASSERT_EQ(client(specops)->ps.pm_type, PM_NORMAL);
+    EXPECT_EQ(winner(), "-1");
+    server.clientCommand(specops, "kill"); // a suicide takes a kill off the Specops
+    frames(2);
+    ASSERT_LE(entity(specops)->health, 0);
+    // the time runs out two seconds on (the script set its own limit at the start)
+    const int end = server.levelTime() + 2000;
+    server.executeCommand("set timelimit " + std::to_string(end / 60000.0));
+    runUntil(end + 500);
+    EXPECT_TRUE(printed("(game_manager) GScript event: trigger timelimit_hit"));
+    EXPECT_EQ(winner(), "0");
+}
+
+// ---- the handlers raised by a player's own weapons, in each game type the map is offered for ----
 
 // where and how a scripted player stands
 struct Stance
@@ -109,46 +165,65 @@ struct Stance
     int weapon;       // 0: the one in hand
 };
 
-// where the players do it: beside the barricade, inside its objective and clear of the middle's
-// trigger (|x| < 48 opens the round) and of the barricade's brush
-const Stance kAtBarricade = {64, 200, 0, 0, kToolPliers};
-// a charge laid in front of the alarm box, out of the depot's flames
-const Stance kByTheAlarm = {-240, 380, 90, 30, kToolDynamite};
-// a charge laid inside the fuel depot's objective, before the depot
-const Stance kAtTheDepot = {-600, 420, 90, 30, kToolDynamite};
+// a grenade dropped at the feet, outside the barricade's brush and clear of the middle's
+// trigger (|x| < 48 opens the round)
+const Stance kGrenadeAtBarricade = {64, 200, 90, 85, VKR_WP_G1};
+// a grenade dropped inside the fuel depot's objective, before the depot
+const Stance kGrenadeAtTheDepot = {-600, 420, 90, 85, VKR_WP_G1};
+// a grenade dropped before the alarm box, out of the depot's reach
+const Stance kGrenadeAtTheAlarm = {-240, 420, 90, 85, VKR_WP_G1};
 const Stance kAway = {-1100, -64, 0, 0, 0};
-// a charge laid before the built barricade, then the pliers on it
-const Stance kChargeAtBarricade = {64, 200, 90, 30, kToolDynamite};
-const Stance kPliersOnTheCharge = {64, 200, 90, 60, kToolPliers};
-// a satchel laid before the built barricade, inside the depot's objective, and its detonator
-const Stance kSatchelAtBarricade = {64, 214, 90, 85, WP_SATCHEL};
-const Stance kSatchelAtTheDepot = {-600, 420, 90, 30, WP_SATCHEL};
-const Stance kDetonator = {-1100, -64, 0, 0, WP_SATCHEL_DET};
 // before the sheds' switch, looking at it from inside its objective
 const Stance kAtTheSwitch = {-352, -590, 90, 20, 0};
 constexpr int kSwitchFrames = 100; // longer than working it takes (4 s)
 
-// a scripted player: placed, turned and armed by hand, one command a frame
-class WorldWorksPlayers : public WorldWorks
+// a scripted player: placed and turned by hand, his weapons the ones his team's gear gave him,
+// one command a frame
+class WorldWorksPlayers : public WorldWorks, public testing::WithParamInterface<int>
 {
   protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(WorldWorks::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorldWorks::startIn(GetParam()));
         specops = player(TEAM_ALLIES, "Specops");
-        terrorist = player(TEAM_AXIS, "Terrorist");
+        terrorist = grenadier("Terrorist");
+        bomber = grenadier("Bomber");
+        wrecker = grenadier("Wrecker");
         ASSERT_GE(specops, 0);
         ASSERT_GE(terrorist, 0);
-        while (server.levelTime() < 30000 && (client(specops)->ps.pm_type != PM_NORMAL ||
-                                              client(terrorist)->ps.pm_type != PM_NORMAL))
+        ASSERT_GE(bomber, 0);
+        ASSERT_GE(wrecker, 0);
+        // the match on (after the countdown's restart, where there is one) and everybody in it
+        const int players[] = {specops, terrorist, bomber, wrecker};
+        auto inPlay = [&]
+        {
+            if (server.cvars().integer("gamestate") != GS_PLAYING)
+                return false;
+            for (int n : players)
+                if (client(n)->ps.pm_type != PM_NORMAL)
+                    return false;
+            return true;
+        };
+        while (server.levelTime() < 30000 && !inPlay())
             server.runFrame();
-        ASSERT_EQ(client(specops)->ps.pm_type, PM_NORMAL);
-        ASSERT_EQ(client(terrorist)->ps.pm_type, PM_NORMAL);
+        ASSERT_TRUE(inPlay());
         // a player who spawned holds his fire until he lets go of the button once
         act(specops, {-1100, 64, 0, 0, 0}, 0);
-        act(terrorist, {-1100, -64, 0, 0, 0}, 0);
+        act(terrorist, kAway, 0);
+        act(bomber, kAway, 0);
+        act(wrecker, kAway, 0);
     }
 
+    // a Terrorist who chose the AK-47 in the deployment panel, offered to every class of his
+    // team from the first skill level in the game types 2 and 5: it comes with a frag grenade
+    // (no primary of game type 7's gear does, nor any of the Specops')
+    int grenadier(const char* name)
+    {
+        const int n = connect(std::string("\\name\\") + name + "\\cg_uinfo\\4 0 30");
+        if (n >= 0)
+            enter(n, TEAM_AXIS, 0, VKR_WP_TH8);
+        return n;
+    }
     // one command of player n standing at the stance's place, then a frame
     void act(int n, const Stance& at, int buttons)
     {
@@ -159,43 +234,46 @@ class WorldWorksPlayers : public WorldWorks
         VectorClear(ps->velocity);
         ps->delta_angles[PITCH] = ANGLE2SHORT(at.pitch);
         ps->delta_angles[YAW] = ANGLE2SHORT(at.yaw);
-        if (at.weapon && ps->weapon != at.weapon)
-        {
-            COM_BitSet(ps->weapons, at.weapon);
-            ps->weapon = at.weapon;
-            entity(n)->s.weapon = at.weapon;
-            ps->weaponstate = WEAPON_READY;
-            ps->weaponTime = 0;
-        }
-        if (at.weapon)
-        {
-            ps->ammoclip[VKR_BG_FindClipForWeapon(at.weapon)] = 1;
-            ps->ammo[VKR_BG_FindAmmoForWeapon(at.weapon)] = 1;
-        }
         usercmd_t cmd = {};
         cmd.serverTime = std::max(server.levelTime(), lastTime[n] + 1);
         lastTime[n] = cmd.serverTime;
         cmd.buttons = buttons;
-        cmd.weapon = ps->weapon;
+        cmd.weapon = at.weapon ? at.weapon : ps->weapon;
         server.clientThink(n, cmd);
         server.runFrame();
     }
-    // attack held long enough for a delayed shot (the detonator's)
-    void hold(int n, const Stance& at)
+    // the stance's weapon in hand and ready: one the player holds
+    void takeUp(int n, const Stance& at)
     {
-        act(n, at, 0);
-        client(n)->ps.ammo[at.weapon] = 1; // the detonator's own count: one set of charges
-        for (int frame = 0; frame < 30; frame++)
-            act(n, at, BUTTON_ATTACK);
-        act(n, at, 0);
+        const playerState_t* ps = &client(n)->ps;
+        ASSERT_TRUE(COM_BitCheck(ps->weapons, at.weapon)) << "the player holds no " << at.weapon;
+        for (int frame = 0;
+             frame < 100 && (ps->weapon != at.weapon || ps->weaponstate != WEAPON_READY); frame++)
+            act(n, at, 0);
+        ASSERT_EQ(ps->weapon, at.weapon);
     }
-    // attack pressed once with a full charge bar (one step of a tool, one charge placed)
-    void press(int n, const Stance& at)
+    // a grenade cooked for three of its four seconds, dropped at the feet; the thrower runs
+    void dropAGrenade(int n, const Stance& at)
     {
-        act(n, at, 0);
-        client(n)->ps.classWeaponTime = -999999;
-        act(n, at, BUTTON_ATTACK);
-        act(n, at, 0);
+        ASSERT_NO_FATAL_FAILURE(takeUp(n, at));
+        const int pulled = server.levelTime();
+        while (server.levelTime() - pulled < 3000)
+            act(n, at, BUTTON_ATTACK);
+        // let go: the grenade leaves the hand in one of the next commands
+        const int thrown = grenades();
+        for (int frame = 0; frame < 10 && grenades() == thrown; frame++)
+            act(n, at, 0);
+        EXPECT_GT(grenades(), thrown);
+        for (int frame = 0; frame < 40; frame++)
+            act(n, kAway, 0);
+    }
+    int grenades()
+    {
+        int count = 0;
+        for (int e = MAX_CLIENTS; e < server.numGameEntities(); e++)
+            count += entity(e)->inuse && entity(e)->s.eType == ET_MISSILE &&
+                     entity(e)->s.weapon == VKR_WP_G1;
+        return count;
     }
     // how often the handler of `raised` ran: its event line followed by its first action's line
     int runs(const std::string& entity, const std::string& raised, const std::string& first) const
@@ -208,37 +286,11 @@ class WorldWorksPlayers : public WorldWorks
     }
     int specops = -1;
     int terrorist = -1;
+    int bomber = -1;
+    int wrecker = -1;
     int lastTime[MAX_CLIENTS] = {};
 
   public:
-    // an engineer's step at the barricade, once its charge bar lets him
-    void buildStep() { press(specops, kAtBarricade); }
-
-    // the barricade's first stage built and its last one begun
-    void startTheLastStage()
-    {
-        gentity_t* barricade = named("barricade");
-        for (int step = 0; step < 20 && barricade->grenadeFired < 2; step++)
-        {
-            buildStep();
-            runUntil(server.levelTime() + 600); // a new stage waits half a second
-        }
-    }
-    // begun, then left alone until it falls
-    void leaveTheLastStage()
-    {
-        startTheLastStage();
-        runUntil(server.levelTime() + 31000);
-    }
-    void buildToTheEnd()
-    {
-        gentity_t* barricade = named("barricade");
-        for (int step = 0; step < 40 && barricade->s.angles2[1] != 1; step++)
-        {
-            buildStep();
-            runUntil(server.levelTime() + 600);
-        }
-    }
     // activate held at the switch for some frames
     void workTheSwitch(int n, int frames)
     {
@@ -258,40 +310,19 @@ class WorldWorksPlayers : public WorldWorks
         workTheSwitch(specops, kSwitchFrames);
         act(specops, kAway, 0);
     }
-    // a Terrorist's charge laid at the depot; he runs from the flames there
-    void chargeTheDepot()
+    // the alarm box takes no bullets: a grenade dropped before it
+    void grenadeTheAlarm() { dropAGrenade(wrecker, kGrenadeAtTheAlarm); }
+    // the first crossing of the middle opens the round and puts the barricade up; a
+    // Terrorist's grenade dropped beside it
+    void grenadeTheBarricade()
     {
-        press(terrorist, kAtTheDepot);
-        act(terrorist, kAway, 0);
+        standAt(terrorist, 0, 100);
+        standAt(terrorist, -600, 100);
+        ASSERT_TRUE(printed("(barricade) GScript event: built stage1")) << "the round puts it up";
+        dropAGrenade(terrorist, kGrenadeAtBarricade);
     }
-    void waitForTheCharge() { runUntil(server.levelTime() + 46000); }
-    // a Terrorist's charge laid by the built barricade; a Specops defuses it once he may
-    void defuseAtTheBarricade()
-    {
-        press(terrorist, kChargeAtBarricade);
-        act(terrorist, kAway, 0);
-        runUntil(server.levelTime() + 1100);
-        press(specops, kPliersOnTheCharge);
-    }
-    // a Terrorist's satchel laid at `at` and set off from afar, nobody else near
-    void setOffASatchel(const Stance& at)
-    {
-        act(specops, {-1100, 64, 0, 0, 0}, 0);
-        press(terrorist, at);
-        act(terrorist, kAway, 0);
-        runUntil(server.levelTime() + 1500);
-
-        hold(terrorist, kDetonator);
-    }
-    void satchelTheBarricade() { setOffASatchel(kSatchelAtBarricade); }
-    void satchelTheDepot() { setOffASatchel(kSatchelAtTheDepot); }
-    // a Terrorist's charge at the alarm box, gone off
-    void chargeTheAlarm()
-    {
-        press(terrorist, kByTheAlarm);
-        act(terrorist, kAway, 0);
-        runUntil(server.levelTime() + 46000);
-    }
+    // each holds one grenade: another Terrorist's for the depot
+    void grenadeTheDepot() { dropAGrenade(bomber, kGrenadeAtTheDepot); }
 };
 
 struct HandlerRaised
@@ -305,21 +336,6 @@ struct HandlerRaised
 
 // in the order played: each row's doing runs its handler once
 const HandlerRaised kRaised[] = {
-    {"an engineer builds the first stage and begins the last", "barricade", "buildstart final",
-     "km_announce \"The Specops are building the barricade.\"",
-     &WorldWorksPlayers::startTheLastStage},
-    {"he leaves the last stage unfinished: it decays", "barricade", "decayed final",
-     "setstate barricade_marker default", &WorldWorksPlayers::leaveTheLastStage},
-    {"he leaves the last stage unfinished: the construction fails", "barricade", "failed",
-     "print \"The barricade fell down.\"", &WorldWorksPlayers::leaveTheLastStage},
-    {"an engineer builds the barricade to its end", "barricade", "built final",
-     "km_announce \"The barricade is built!\"", &WorldWorksPlayers::buildToTheEnd},
-    {"a Terrorist's charge by the barricade, defused by a Specops", "barricade", "defused",
-     "km_announce \"The charge on the barricade is defused.\"",
-     &WorldWorksPlayers::defuseAtTheBarricade},
-    {"a Terrorist's satchel at the barricade, set off", "barricade", "destroyed final",
-     "km_announce \"The Terrorists have blown the barricade!\"",
-     &WorldWorksPlayers::satchelTheBarricade},
     {"a Terrorist starts working the sheds' switch", "obj_use", "activated",
      "print \"Someone is working the sheds' switch.\"", &WorldWorksPlayers::startOnTheSwitch},
     {"he lets go of it before the end", "obj_use", "stopped", "print \"The switch is left alone.\"",
@@ -327,15 +343,17 @@ const HandlerRaised kRaised[] = {
     {"a Terrorist works it to the end, then a Specops works it back", "obj_use",
      "completed specops", "print \"The Specops have worked the sheds' switch.\"",
      &WorldWorksPlayers::workTheSwitchBack},
-    {"a Terrorist's charge at the alarm box", "alarm", "death",
-     "km_announce \"The alarm box is wrecked.\"", &WorldWorksPlayers::chargeTheAlarm},
-    {"a Terrorist's charge laid at the fuel depot", "depot_toi", "dynamited",
-     "km_announce \"Charge laid on the fuel depot!\"", &WorldWorksPlayers::chargeTheDepot},
-    {"the charge at the depot goes off", "fuel_depot", "death",
-     "km_announce \"The fuel depot is burning!\"", &WorldWorksPlayers::waitForTheCharge},
+    {"a Terrorist's grenade before the alarm box", "alarm", "death",
+     "km_announce \"The alarm box is wrecked.\"", &WorldWorksPlayers::grenadeTheAlarm},
+    {"a Terrorist's grenade by the barricade the round put up", "barricade", "death",
+     "km_announce \"The Terrorists have blown the barricade!\"",
+     &WorldWorksPlayers::grenadeTheBarricade},
+    {"a Terrorist's grenade at the fuel depot: the killing blow", "fuel_depot",
+     "pain -?[0-9]+ [0-9]+", "print \"The fuel depot is hit.\"",
+     &WorldWorksPlayers::grenadeTheDepot},
 };
 
-TEST_F(WorldWorksPlayers, PlayersToolsRaiseTheirHandlersOncePerDoing)
+TEST_P(WorldWorksPlayers, PlayersWeaponsRaiseTheirHandlersOncePerDoing)
 {
     for (const HandlerRaised& row : kRaised)
     {
@@ -345,34 +363,13 @@ TEST_F(WorldWorksPlayers, PlayersToolsRaiseTheirHandlersOncePerDoing)
         (this->*row.act)();
         EXPECT_EQ(runs(row.entity, row.raised, row.firstAction), before + 1);
     }
-}
-
-// the depot takes only a satchel's blow (dynamite is refused on an objective's brush); the blow
-// that kills it raises its pain handler, which ends the round: the brush breaking raises no death
-TEST_F(WorldWorksPlayers, ASatchelsKillingBlowToTheDepotEndsTheRound)
-{
-    const char* pain = "pain -[0-9]+ 100";
-    const char* hit = "print \"The fuel depot is hit.\"";
-    EXPECT_EQ(runs("fuel_depot", pain, hit), 0);
-    satchelTheDepot();
-    EXPECT_EQ(runs("fuel_depot", pain, hit), 1);
+    // the depot's end of the round: the Terrorists win it
     EXPECT_TRUE(printed("(fuel_depot) GScript command: km_endwait"));
-    EXPECT_EQ(runs("fuel_depot", "death", "km_announce \"The fuel depot is burning!\""), 0);
+    runUntil(server.levelTime() + 1500);
+    EXPECT_EQ(winner(), "0");
 }
 
-// the round opens on a barricade the Specops built: the script's construct finds nothing left
-// to build, so the players around stay alive and the barricade is not built a second time
-TEST_F(WorldWorksPlayers, OpeningTheRoundOnABuiltBarricadeLeavesItAsItIs)
-{
-    buildToTheEnd();
-    ASSERT_EQ(runs("barricade", "built final", "km_announce \"The barricade is built!\""), 1);
-    act(specops, kAtBarricade, 0); // in its objective, outside its brush
-    standAt(terrorist, 0, 100);    // the first crossing of the middle
-    standAt(terrorist, -600, 100);
-    ASSERT_TRUE(printed("(game_manager) GScript command: construct barricade"));
-    EXPECT_GT(entity(specops)->health, 0);
-    EXPECT_GT(entity(terrorist)->health, 0);
-    EXPECT_EQ(runs("barricade", "built final", "km_announce \"The barricade is built!\""), 1);
-    EXPECT_EQ(named("barricade")->s.angles2[1], 1.0f);
-}
+INSTANTIATE_TEST_SUITE_P(OfferedGameTypes, WorldWorksPlayers, testing::Values(2, 5),
+                         [](const testing::TestParamInfo<int>& info)
+                         { return "gt" + std::to_string(info.param); });
 } // namespace
