@@ -204,20 +204,21 @@ Counts jump()
     return c;
 }
 
-Counts death(bool watched)
+// the death cry and the cut of the weapon's streaming sound, both the server's, reach the
+// player himself and the others alike
+Counts death()
 {
     Counts c;
     c.deathSounds = 1;
     c.obituaries = 1;
-    // the player himself gets the last of the server's events of one frame, the others all
-    c.streamStops = watched ? 1 : 0;
+    c.streamStops = 1;
     return c;
 }
 
 // the player is killed first: his death as above, then the revive sound once
-Counts revive(bool watched)
+Counts revive()
 {
-    Counts c = death(watched);
+    Counts c = death();
     c.generalSounds = 1;
     c.reviveSounds = 1;
     return c;
@@ -292,12 +293,12 @@ Counts run()
 }
 
 // A team change is announced to all as a popup: one for the spectators, one for the way
-// back. Leaving the team kills the player first: one obituary for all; his death cry reaches
-// himself (the server's event of that frame), but his entity is a spectator's from that frame
-// on and is no longer sent, so a watcher hears none.
+// back. Leaving the team kills the player first: one obituary for all; his death reaches
+// himself (the server's events of that frame), but his entity is a spectator's from that
+// frame on and is no longer sent, so a watcher hears none of it.
 Counts rejoin(bool watched)
 {
-    Counts c = watched ? Counts() : death(false);
+    Counts c = watched ? Counts() : death();
     c.obituaries = 1;
     c.popups = 2;
     return c;
@@ -330,19 +331,19 @@ const Row kRows[] = {
     {kSelf, kJump, jump(), "own jump"},
     {kWatched, kJump, jump(), "team mate's jump"},
     // revived after a life of several events, then killed for good
-    {kSelf, kRevive, revive(false), "own revive"},
+    {kSelf, kRevive, revive(), "own revive"},
     // a revive makes no step: the revived player is held where he lay (see the phase test)
-    {kWatched, kRevive, revive(true), "team mate's revive"},
+    {kWatched, kRevive, revive(), "team mate's revive"},
     {kSelf, kCabinet, cabinet(), "own cabinet"},
     {kWatched, kCabinet, cabinet(), "team mate's cabinet"},
-    {kSelf, kDeath, death(false), "own death"},
-    {kWatched, kDeath, death(true), "team mate's death"},
+    {kSelf, kDeath, death(), "own death"},
+    {kWatched, kDeath, death(), "team mate's death"},
     // a spectator following the team mate sees his player state: his movement's events, the
     // script's shot and the server's events come once through it, the impact through its own
     // entity; a follower gets every event a watcher gets
     {kFollowed, kFire, fire(), "followed team mate's shot", kSpawnWeapon},
     {kFollowed, kJump, jump(), "followed team mate's jump"},
-    {kFollowed, kDeath, death(true), "followed team mate's death"},
+    {kFollowed, kDeath, death(), "followed team mate's death"},
 
     // back in the team beside the team mate: falls, the client's own choice of weapon, a
     // grenade and voice chats
@@ -946,7 +947,6 @@ struct WorldRow
     WorldAction action;
     WorldCounts expected;
     const char* what;
-    bool countedWhenLost = true; // false: left out under a lost snapshot (see the row)
 };
 
 // A touch opens the closed door: its start sound, its opening loop, and at the top its end
@@ -1021,10 +1021,7 @@ const int kFuseMsec = 45000;
 const WorldRow kWorldRows[] = {
     {kSelf, kOpenDoor, doorOpenAndClose(), "door opened by the player"},
     {kWatched, kOpenDoor, doorOpenAndClose(), "door opened by the team mate"},
-    // the broken brush is freed 100 ms after it breaks: with 50 ms server frames its event
-    // may ride in one snapshot only, and when that one is lost the client never sees the
-    // break (a known fault of the server side, not counted here)
-    {kWatched, kBreakWood, breakWood(), "breakable shot by the team mate", false},
+    {kWatched, kBreakWood, breakWood(), "breakable shot by the team mate"},
     {kSelf, kPlat, platUpAndDown(), "plat ridden by the player"},
     {kWatched, kPlat, platUpAndDown(), "plat ridden by the team mate"},
     {kWatched, kDynamite, dynamite(), "team mate's dynamite"},
@@ -1216,8 +1213,6 @@ TEST_P(EventFamilyWorldTest, EachThingOfTheMapIsSeenAndHeardOnce)
         ASSERT_TRUE(still(1)) << client.errorText();
     for (const WorldRow& row : kWorldRows)
     {
-        if (GetParam() == kOneLost && !row.countedWhenLost)
-            continue;
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(bothAlive()) << client.errorText();
         size_t consoleMark = client.consoleText().size();
@@ -1449,8 +1444,8 @@ TEST_P(EventFamilyHitTest, EachHitAndGibIsSeenAndHeardOnceByAllWhoMeetIt)
     }
     // Gibs, the team mate's and then the player's own, by the administration's command: the
     // victim's death with health far below the corpse's least, so no death cry but one gib
-    // event and its one sound, one obituary; the player himself gets only the last of the
-    // server's events of one frame (the gib), a watcher all (the streaming sound stopped too)
+    // event and its one sound, one obituary, and the weapon's streaming sound stopped, all
+    // the server's events of one frame, reaching the victim himself as they reach a watcher
     for (bool own : {false, true})
     {
         SCOPED_TRACE(own ? "own gib" : "team mate's gib");
@@ -1472,7 +1467,7 @@ TEST_P(EventFamilyHitTest, EachHitAndGibIsSeenAndHeardOnceByAllWhoMeetIt)
         EXPECT_EQ(seen.gibSounds, 1) << "gib sounds";
         EXPECT_EQ(seen.obituaries, 1) << "obituaries";
         EXPECT_EQ(seen.deaths, 0) << "death cries";
-        EXPECT_EQ(seen.streamStops, own ? 0 : 1) << "streaming sounds stopped";
+        EXPECT_EQ(seen.streamStops, 1) << "streaming sounds stopped";
         EXPECT_EQ(seen.pains, 0) << "pain events";
     }
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
