@@ -1282,16 +1282,32 @@ struct HitCounts
     int gibSounds = 0;   // "sound/player/gib.wav"
     int obituaries = 0;
     int streamStops = 0; // EV_STOPSTREAMINGSOUND on the victim
+    int pickups = 0;     // EV_ITEM_PICKUP on the victim
 };
 
-// an administration module: "gib <client>" gibs a living player
+// an administration module: "gib <client>" gibs a living player; "hurt <client> <amount>"
+// hurts him at once, "hurtlater <client> <amount>" in the server's next frame, after the
+// players' frame ends (the Lua frame comes last)
 const char* const kGibModule = R"(nd.RegisterModname("gib")
+local later = {}
 function nd_ConsoleCommand(word)
-    if word ~= "gib" then
+    local who = tonumber(nd.trap_Argv(1))
+    if word == "gib" then
+        nd.G_AdminGib(who)
+    elseif word == "hurt" then
+        nd.G_Damage(who, -1, -1, tonumber(nd.trap_Argv(2)), 0, 0)
+    elseif word == "hurtlater" then
+        later[#later + 1] = {who, tonumber(nd.trap_Argv(2))}
+    else
         return 0
     end
-    nd.G_AdminGib(tonumber(nd.trap_Argv(1)))
     return 1
+end
+function nd_RunFrame(levelTime)
+    for _, hurt in ipairs(later) do
+        nd.G_Damage(hurt[1], -1, -1, hurt[2], 0, 0)
+    end
+    later = {}
 end
 )";
 
@@ -1319,19 +1335,28 @@ class EventFamilyHitTest : public EventFamilyTest
             return false;
         server.beginClient(foe);
         server.clientCommand(foe, "team b");
-        // the administration module is loaded with the new round
-        writeFamilyFile(home + "/assets/gib.lua", kGibModule);
-        server.cvars().set("lua_modules", "gib.lua", HOST_SET_CONSOLE);
         // one who joins a running round waits for the next: a new round at once
-        server.executeCommand("map_restart 0");
-        while (loop.time() + kFrameMsec <= server.levelTime())
-            if (!still(1))
-                return false;
-        for (int i = 0; i < 100 && !(enemyAlive() && alive(mate) && alive(loop.clientNum())); i++)
+        if (!moduleLoads())
+            return false;
+        for (int i = 0; i < 100 && !enemyAlive(); i++)
             if (!still(1))
                 return false;
         server.clientCommand(foe, "setviewpos -600 100 29 0");
         return still(kSpawnProtectionFrames);
+    }
+    // the administration module is loaded with a new round; both team mates alive
+    bool moduleLoads()
+    {
+        writeFamilyFile(home + "/assets/gib.lua", kGibModule);
+        server.cvars().set("lua_modules", "gib.lua", HOST_SET_CONSOLE);
+        server.executeCommand("map_restart 0");
+        while (loop.time() + kFrameMsec <= server.levelTime())
+            if (!still(1))
+                return false;
+        for (int i = 0; i < 100 && !(alive(mate) && alive(loop.clientNum())); i++)
+            if (!still(1))
+                return false;
+        return true;
     }
 
     // a command of `shooter` aimed at the middle of `target`'s body
@@ -1401,6 +1426,7 @@ class EventFamilyHitTest : public EventFamilyTest
             c.gibs += ent == victim && event == EV_GIB_PLAYER;
             c.streamStops += ent == victim && event == EV_STOPSTREAMINGSOUND;
             c.pains += ent == victim && event == EV_PAIN;
+            c.pickups += ent == victim && event == EV_ITEM_PICKUP;
             c.fireEvents +=
                 ent == shooter && (event == EV_FIRE_WEAPON || event == EV_FIRE_WEAPONB ||
                                    event == EV_FIRE_WEAPON_LASTSHOT);
@@ -1469,6 +1495,74 @@ TEST_P(EventFamilyHitTest, EachHitAndGibIsSeenAndHeardOnceByAllWhoMeetIt)
         EXPECT_EQ(seen.deaths, 0) << "death cries";
         EXPECT_EQ(seen.streamStops, 1) << "streaming sounds stopped";
         EXPECT_EQ(seen.pains, 0) << "pain events";
+    }
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
+// Several of the server's events for one player in one snapshot interval: a hurt (his pain at
+// the frame's end) as he steps into the health cabinet (its pickup), and a pickup there just
+// before a lethal hurt in the Lua frame (his death cry, the cut of his weapon's streaming
+// sound and the obituary). The player's own client runs each once, as his team mate's view
+// of him does, whichever single snapshot is lost or late.
+struct TogetherRow
+{
+    bool own;   // the player himself, else his team mate
+    bool death; // the pickup with a death, else a pain with the pickup
+    const char* what;
+};
+
+const TogetherRow kTogetherRows[] = {
+    {true, false, "own cabinet heal with a pain"},
+    {false, false, "team mate's cabinet heal with a pain"},
+    {false, true, "team mate's pickup with his death"},
+    {true, true, "own pickup with his death"},
+};
+
+// one hurt of 30 leaves 70 health: the cabinet heals the 30 back, a pickup
+HitCounts together(bool death)
+{
+    HitCounts c;
+    c.pickups = 1;
+    c.pains = death ? 0 : 1;
+    c.deaths = death ? 1 : 0;
+    c.obituaries = death ? 1 : 0;
+    c.streamStops = death ? 1 : 0;
+    return c;
+}
+
+TEST_P(EventFamilyHitTest, TheServersEventsOfOneSnapshotReachThePlayerOnceEach)
+{
+    ASSERT_TRUE(moduleLoads() && still(kSpawnProtectionFrames)) << client.errorText();
+    for (const TogetherRow& row : kTogetherRows)
+    {
+        SCOPED_TRACE(row.what);
+        const int who = row.own ? loop.clientNum() : mate;
+        const std::string n = std::to_string(who);
+        const std::string y = row.own ? "0" : "200";
+        if (row.death)
+        {
+            // hurt a while before, his pain over
+            server.executeCommand("hurt " + n + " 30");
+            ASSERT_TRUE(still(60)) << client.errorText();
+        }
+        size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+        if (!row.death)
+            server.executeCommand("hurt " + n + " 30");
+        server.clientCommand(who, "setviewpos -250 " + y + " 24 0");
+        if (row.death)
+            server.executeCommand("hurtlater " + n + " 200");
+        mishap();
+        ASSERT_TRUE(still(40)) << client.errorText();
+        HitCounts seen = countHit(-1, who, consoleMark, soundMark);
+        HitCounts expected = together(row.death);
+        EXPECT_EQ(seen.pickups, expected.pickups) << "pickups";
+        EXPECT_EQ(seen.pains, expected.pains) << "pain events";
+        EXPECT_EQ(seen.deaths, expected.deaths) << "death cries";
+        EXPECT_EQ(seen.obituaries, expected.obituaries) << "obituaries";
+        EXPECT_EQ(seen.streamStops, expected.streamStops) << "streaming sounds stopped";
+        // out of the cabinet, its once-a-second touch free for the next row
+        server.clientCommand(who, "setviewpos -400 " + y + " 24 0");
+        ASSERT_TRUE(still(70)) << client.errorText();
     }
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
