@@ -871,6 +871,52 @@ TEST_P(EventFamilyTest, ARestartedRoundPlaysEachNewEventOnceAndNoOldOne)
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
 
+// A spectator's state copies the one of the player he follows, events included. The team mate
+// follows the player while the player is killed and revived (his death cry, the cut of his
+// weapon's sound, the revive sound), then joins the team again: his new life carries none of
+// the player's events into his entity's ring, so the revive is heard once and the team
+// mate's entity runs no death or sound of the player's. The network plays no part: on time
+// only.
+TEST_P(EventFamilyTest, ASpawnAfterFollowingCarriesNoneOfTheFollowedPlayersEvents)
+{
+    if (GetParam() != kOnTime)
+        GTEST_SKIP() << "the server's own record";
+    server.clientCommand(mate, "team s");
+    ASSERT_TRUE(still(20)) << client.errorText();
+    server.clientCommand(mate, "follow Player");
+    ASSERT_TRUE(still(60)) << client.errorText();
+    ASSERT_EQ(server.playerState(mate)->clientNum, loop.clientNum()) << "not following";
+    size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+    server.clientCommand(loop.clientNum(), "kill");
+    ASSERT_TRUE(still(10)) << client.errorText();
+    server.executeCommand("revive Player");
+    ASSERT_TRUE(still(30)) << client.errorText();
+    const int ringBefore = server.entityState(mate)->eventSequence;
+    server.clientCommand(mate, "team r");
+    ASSERT_TRUE(still(60)) << client.errorText();
+    ASSERT_TRUE(alive(mate));
+
+    // his entity's ring, which a client that sees him all along replays
+    const entityState_t* es = server.entityState(mate);
+    ASSERT_TRUE(es);
+    for (int seq = ringBefore; seq < es->eventSequence; seq++)
+    {
+        int event = es->events[seq & (MAX_EVENTS - 1)];
+        EXPECT_FALSE(event == EV_GENERAL_SOUND || (event >= EV_DEATH1 && event <= EV_DEATH3) ||
+                     event == EV_STOPSTREAMINGSOUND)
+            << "the followed player's event " << event << " in the team mate's ring";
+    }
+    Counts mates = count(mate, consoleMark, soundMark);
+    EXPECT_EQ(mates.reviveSounds, 1) << "revive sounds, whoever plays them";
+    EXPECT_EQ(mates.generalSounds, 0) << "general sounds on the team mate";
+    EXPECT_EQ(mates.deathSounds, 0) << "death cries on the team mate";
+    EXPECT_EQ(mates.streamStops, 0) << "streaming sounds stopped on the team mate";
+    Counts players = count(loop.clientNum(), consoleMark, soundMark);
+    EXPECT_EQ(players.deathSounds, 1) << "the player's death cries";
+    EXPECT_EQ(players.generalSounds, 1) << "the player's revive";
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
 // Prediction off (cg_nopredict 1): the client moves the player with the server's snapshots
 // alone, and his own shot reaches him as the events of his player state. Worked out from the
 // rifleman's gun and the animation script: the pull fires one round (one fire event, its fire
