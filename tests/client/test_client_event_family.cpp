@@ -917,6 +917,30 @@ TEST_P(EventFamilyTest, ASpawnAfterFollowingCarriesNoneOfTheFollowedPlayersEvent
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
 
+// A revive under g_fastres 1 protects for one second only, yet every spawn's first second
+// holds the weapon in hand: the team mate asking for his knife at once still holds what the
+// revive gave him half a second on, and has his knife a second after that.
+TEST_P(EventFamilyTest, AFastReviveHoldsTheWeaponItsFirstSecond)
+{
+    if (GetParam() != kOnTime)
+        GTEST_SKIP() << "the server's own record";
+    server.cvars().set("g_fastres", "1", HOST_SET_CONSOLE);
+    server.clientCommand(mate, "kill");
+    ASSERT_TRUE(still(10)) << client.errorText();
+    server.executeCommand("revive Mate");
+    const playerState_t* ps = server.playerState(mate);
+    ASSERT_TRUE(ps && ps->stats[STAT_HEALTH] > 0) << "not revived";
+    ASSERT_LE(ps->powerups[PW_INVULNERABLE] - server.levelTime(), 1000) << "a slow revive";
+    const int revivedWith = ps->weapon;
+    ASSERT_NE(revivedWith, kKnife);
+    usercmd_t knife = {};
+    knife.weapon = kKnife;
+    ASSERT_TRUE(actorFrames(kWatched, knife, 30)) << client.errorText();
+    EXPECT_EQ(server.playerState(mate)->weapon, revivedWith) << "changed in the first second";
+    ASSERT_TRUE(actorFrames(kWatched, knife, 60)) << client.errorText();
+    EXPECT_EQ(server.playerState(mate)->weapon, kKnife) << "held past the first second";
+}
+
 // Prediction off (cg_nopredict 1): the client moves the player with the server's snapshots
 // alone, and his own shot reaches him as the events of his player state. Worked out from the
 // rifleman's gun and the animation script: the pull fires one round (one fire event, its fire
