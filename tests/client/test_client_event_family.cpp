@@ -871,16 +871,19 @@ TEST_P(EventFamilyTest, ARestartedRoundPlaysEachNewEventOnceAndNoOldOne)
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
 
+// the rows whose network mishap is their own, or none: snapshots on time
+class EventFamilyOnTimeTest : public EventFamilyTest
+{
+};
+
 // A spectator's state copies the one of the player he follows, events included. The team mate
 // follows the player while the player is killed and revived (his death cry, the cut of his
 // weapon's sound, the revive sound), then joins the team again: his new life carries none of
 // the player's events into his entity's ring, so the revive is heard once and the team
 // mate's entity runs no death or sound of the player's. The network plays no part: on time
 // only.
-TEST_P(EventFamilyTest, ASpawnAfterFollowingCarriesNoneOfTheFollowedPlayersEvents)
+TEST_P(EventFamilyOnTimeTest, ASpawnAfterFollowingCarriesNoneOfTheFollowedPlayersEvents)
 {
-    if (GetParam() != kOnTime)
-        GTEST_SKIP() << "the server's own record";
     server.clientCommand(mate, "team s");
     ASSERT_TRUE(still(20)) << client.errorText();
     server.clientCommand(mate, "follow Player");
@@ -920,10 +923,8 @@ TEST_P(EventFamilyTest, ASpawnAfterFollowingCarriesNoneOfTheFollowedPlayersEvent
 // A revive under g_fastres 1 protects for one second only, yet every spawn's first second
 // holds the weapon in hand: the team mate asking for his knife at once still holds what the
 // revive gave him half a second on, and has his knife a second after that.
-TEST_P(EventFamilyTest, AFastReviveHoldsTheWeaponItsFirstSecond)
+TEST_P(EventFamilyOnTimeTest, AFastReviveHoldsTheWeaponItsFirstSecond)
 {
-    if (GetParam() != kOnTime)
-        GTEST_SKIP() << "the server's own record";
     server.cvars().set("g_fastres", "1", HOST_SET_CONSOLE);
     server.clientCommand(mate, "kill");
     ASSERT_TRUE(still(10)) << client.errorText();
@@ -939,6 +940,45 @@ TEST_P(EventFamilyTest, AFastReviveHoldsTheWeaponItsFirstSecond)
     EXPECT_EQ(server.playerState(mate)->weapon, revivedWith) << "changed in the first second";
     ASSERT_TRUE(actorFrames(kWatched, knife, 60)) << client.errorText();
     EXPECT_EQ(server.playerState(mate)->weapon, kKnife) << "held past the first second";
+}
+
+// A level's first two seconds reuse a freed slot at once, but not one whose entity raised
+// events: a client that missed the one snapshot without it would take a new entity there for
+// the old one going on. After a restart the team mate fires at the floor ahead for 1 s,
+// each round one impact (an entity of its own, freed a moment later); with each single one of
+// those snapshots lost in turn, the client runs every impact once. The network's mishap is the
+// row's own: on time only.
+TEST_P(EventFamilyOnTimeTest, AfterARestartEachImpactIsSeenWhicheverSnapshotIsLost)
+{
+    const int step = server.frameMsec();
+    const int frames = 1000 / step;
+    for (int lost = 0; lost < frames; lost++)
+    {
+        SCOPED_TRACE("snapshot " + std::to_string(lost) + " lost");
+        server.executeCommand("map_restart 0");
+        while (loop.time() + kFrameMsec <= server.levelTime())
+            ASSERT_TRUE(still(1)) << client.errorText();
+        ASSERT_TRUE(alive(mate));
+        const playerState_t* ps = server.playerState(mate);
+        usercmd_t fire = {};
+        fire.buttons = BUTTON_ATTACK;
+        fire.angles[PITCH] = (short)(ANGLE2SHORT(45) - ps->delta_angles[PITCH]);
+        size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+        usercmd_t none = {};
+        for (int f = 0; f < frames + 10; f++)
+        {
+            if (f == lost)
+                loop.dropNextSnapshot();
+            usercmd_t cmd = f < frames ? fire : none;
+            cmd.serverTime = loop.time() + step;
+            server.clientThink(mate, cmd);
+            ASSERT_TRUE(loop.frame(step, none)) << client.errorText();
+        }
+        Counts seen = count(mate, consoleMark, soundMark);
+        ASSERT_GT(seen.fireEvents, 3) << "too few rounds";
+        EXPECT_EQ(seen.impacts, seen.fireEvents) << "one impact a round";
+    }
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
 
 // Prediction off (cg_nopredict 1): the client moves the player with the server's snapshots
@@ -1642,6 +1682,7 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyHitTest,
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyTest, ::testing::Values(kOnTime, kOneLost, kOneLate),
                          networkName);
+INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyOnTimeTest, ::testing::Values(kOnTime), networkName);
 INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyWorldTest,
                          ::testing::Values(kOnTime, kOneLost, kOneLate), networkName);
 
