@@ -204,20 +204,21 @@ Counts jump()
     return c;
 }
 
-Counts death(bool watched)
+// the death cry and the cut of the weapon's streaming sound, both the server's, reach the
+// player himself and the others alike
+Counts death()
 {
     Counts c;
     c.deathSounds = 1;
     c.obituaries = 1;
-    // the player himself gets the last of the server's events of one frame, the others all
-    c.streamStops = watched ? 1 : 0;
+    c.streamStops = 1;
     return c;
 }
 
 // the player is killed first: his death as above, then the revive sound once
-Counts revive(bool watched)
+Counts revive()
 {
-    Counts c = death(watched);
+    Counts c = death();
     c.generalSounds = 1;
     c.reviveSounds = 1;
     return c;
@@ -292,12 +293,12 @@ Counts run()
 }
 
 // A team change is announced to all as a popup: one for the spectators, one for the way
-// back. Leaving the team kills the player first: one obituary for all; his death cry reaches
-// himself (the server's event of that frame), but his entity is a spectator's from that frame
-// on and is no longer sent, so a watcher hears none.
+// back. Leaving the team kills the player first: one obituary for all; his death reaches
+// himself (the server's events of that frame), but his entity is a spectator's from that
+// frame on and is no longer sent, so a watcher hears none of it.
 Counts rejoin(bool watched)
 {
-    Counts c = watched ? Counts() : death(false);
+    Counts c = watched ? Counts() : death();
     c.obituaries = 1;
     c.popups = 2;
     return c;
@@ -330,19 +331,19 @@ const Row kRows[] = {
     {kSelf, kJump, jump(), "own jump"},
     {kWatched, kJump, jump(), "team mate's jump"},
     // revived after a life of several events, then killed for good
-    {kSelf, kRevive, revive(false), "own revive"},
+    {kSelf, kRevive, revive(), "own revive"},
     // a revive makes no step: the revived player is held where he lay (see the phase test)
-    {kWatched, kRevive, revive(true), "team mate's revive"},
+    {kWatched, kRevive, revive(), "team mate's revive"},
     {kSelf, kCabinet, cabinet(), "own cabinet"},
     {kWatched, kCabinet, cabinet(), "team mate's cabinet"},
-    {kSelf, kDeath, death(false), "own death"},
-    {kWatched, kDeath, death(true), "team mate's death"},
+    {kSelf, kDeath, death(), "own death"},
+    {kWatched, kDeath, death(), "team mate's death"},
     // a spectator following the team mate sees his player state: his movement's events, the
     // script's shot and the server's events come once through it, the impact through its own
     // entity; a follower gets every event a watcher gets
     {kFollowed, kFire, fire(), "followed team mate's shot", kSpawnWeapon},
     {kFollowed, kJump, jump(), "followed team mate's jump"},
-    {kFollowed, kDeath, death(true), "followed team mate's death"},
+    {kFollowed, kDeath, death(), "followed team mate's death"},
 
     // back in the team beside the team mate: falls, the client's own choice of weapon, a
     // grenade and voice chats
@@ -870,6 +871,116 @@ TEST_P(EventFamilyTest, ARestartedRoundPlaysEachNewEventOnceAndNoOldOne)
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
 
+// the rows whose network mishap is their own, or none: snapshots on time
+class EventFamilyOnTimeTest : public EventFamilyTest
+{
+};
+
+// A spectator's state copies the one of the player he follows, events included. The team mate
+// follows the player while the player is killed and revived (his death cry, the cut of his
+// weapon's sound, the revive sound), then joins the team again: his new life carries none of
+// the player's events into his entity's ring, so the revive is heard once and the team
+// mate's entity runs no death or sound of the player's. The network plays no part: on time
+// only.
+TEST_P(EventFamilyOnTimeTest, ASpawnAfterFollowingCarriesNoneOfTheFollowedPlayersEvents)
+{
+    server.clientCommand(mate, "team s");
+    ASSERT_TRUE(still(20)) << client.errorText();
+    server.clientCommand(mate, "follow Player");
+    ASSERT_TRUE(still(60)) << client.errorText();
+    ASSERT_EQ(server.playerState(mate)->clientNum, loop.clientNum()) << "not following";
+    size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+    server.clientCommand(loop.clientNum(), "kill");
+    ASSERT_TRUE(still(10)) << client.errorText();
+    server.executeCommand("revive Player");
+    ASSERT_TRUE(still(30)) << client.errorText();
+    const int ringBefore = server.entityState(mate)->eventSequence;
+    server.clientCommand(mate, "team r");
+    ASSERT_TRUE(still(60)) << client.errorText();
+    ASSERT_TRUE(alive(mate));
+
+    // his entity's ring, which a client that sees him all along replays
+    const entityState_t* es = server.entityState(mate);
+    ASSERT_TRUE(es);
+    for (int seq = ringBefore; seq < es->eventSequence; seq++)
+    {
+        int event = es->events[seq & (MAX_EVENTS - 1)];
+        EXPECT_FALSE(event == EV_GENERAL_SOUND || (event >= EV_DEATH1 && event <= EV_DEATH3) ||
+                     event == EV_STOPSTREAMINGSOUND)
+            << "the followed player's event " << event << " in the team mate's ring";
+    }
+    Counts mates = count(mate, consoleMark, soundMark);
+    EXPECT_EQ(mates.reviveSounds, 1) << "revive sounds, whoever plays them";
+    EXPECT_EQ(mates.generalSounds, 0) << "general sounds on the team mate";
+    EXPECT_EQ(mates.deathSounds, 0) << "death cries on the team mate";
+    EXPECT_EQ(mates.streamStops, 0) << "streaming sounds stopped on the team mate";
+    Counts players = count(loop.clientNum(), consoleMark, soundMark);
+    EXPECT_EQ(players.deathSounds, 1) << "the player's death cries";
+    EXPECT_EQ(players.generalSounds, 1) << "the player's revive";
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
+// A revive under g_fastres 1 protects for one second only, yet every spawn's first second
+// holds the weapon in hand: the team mate asking for his knife at once still holds what the
+// revive gave him half a second on, and has his knife a second after that.
+TEST_P(EventFamilyOnTimeTest, AFastReviveHoldsTheWeaponItsFirstSecond)
+{
+    server.cvars().set("g_fastres", "1", HOST_SET_CONSOLE);
+    server.clientCommand(mate, "kill");
+    ASSERT_TRUE(still(10)) << client.errorText();
+    server.executeCommand("revive Mate");
+    const playerState_t* ps = server.playerState(mate);
+    ASSERT_TRUE(ps && ps->stats[STAT_HEALTH] > 0) << "not revived";
+    ASSERT_LE(ps->powerups[PW_INVULNERABLE] - server.levelTime(), 1000) << "a slow revive";
+    const int revivedWith = ps->weapon;
+    ASSERT_NE(revivedWith, kKnife);
+    usercmd_t knife = {};
+    knife.weapon = kKnife;
+    ASSERT_TRUE(actorFrames(kWatched, knife, 30)) << client.errorText();
+    EXPECT_EQ(server.playerState(mate)->weapon, revivedWith) << "changed in the first second";
+    ASSERT_TRUE(actorFrames(kWatched, knife, 60)) << client.errorText();
+    EXPECT_EQ(server.playerState(mate)->weapon, kKnife) << "held past the first second";
+}
+
+// A level's first two seconds reuse a freed slot at once, but not one whose entity raised
+// events: a client that missed the one snapshot without it would take a new entity there for
+// the old one going on. After a restart the team mate fires at the floor ahead for 1 s,
+// each round one impact (an entity of its own, freed a moment later); with each single one of
+// those snapshots lost in turn, the client runs every impact once. The network's mishap is the
+// row's own: on time only.
+TEST_P(EventFamilyOnTimeTest, AfterARestartEachImpactIsSeenWhicheverSnapshotIsLost)
+{
+    const int step = server.frameMsec();
+    const int frames = 1000 / step;
+    for (int lost = 0; lost < frames; lost++)
+    {
+        SCOPED_TRACE("snapshot " + std::to_string(lost) + " lost");
+        server.executeCommand("map_restart 0");
+        while (loop.time() + kFrameMsec <= server.levelTime())
+            ASSERT_TRUE(still(1)) << client.errorText();
+        ASSERT_TRUE(alive(mate));
+        const playerState_t* ps = server.playerState(mate);
+        usercmd_t fire = {};
+        fire.buttons = BUTTON_ATTACK;
+        fire.angles[PITCH] = (short)(ANGLE2SHORT(45) - ps->delta_angles[PITCH]);
+        size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+        usercmd_t none = {};
+        for (int f = 0; f < frames + 10; f++)
+        {
+            if (f == lost)
+                loop.dropNextSnapshot();
+            usercmd_t cmd = f < frames ? fire : none;
+            cmd.serverTime = loop.time() + step;
+            server.clientThink(mate, cmd);
+            ASSERT_TRUE(loop.frame(step, none)) << client.errorText();
+        }
+        Counts seen = count(mate, consoleMark, soundMark);
+        ASSERT_GT(seen.fireEvents, 3) << "too few rounds";
+        EXPECT_EQ(seen.impacts, seen.fireEvents) << "one impact a round";
+    }
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
 // Prediction off (cg_nopredict 1): the client moves the player with the server's snapshots
 // alone, and his own shot reaches him as the events of his player state. Worked out from the
 // rifleman's gun and the animation script: the pull fires one round (one fire event, its fire
@@ -946,7 +1057,6 @@ struct WorldRow
     WorldAction action;
     WorldCounts expected;
     const char* what;
-    bool countedWhenLost = true; // false: left out under a lost snapshot (see the row)
 };
 
 // A touch opens the closed door: its start sound, its opening loop, and at the top its end
@@ -1021,10 +1131,7 @@ const int kFuseMsec = 45000;
 const WorldRow kWorldRows[] = {
     {kSelf, kOpenDoor, doorOpenAndClose(), "door opened by the player"},
     {kWatched, kOpenDoor, doorOpenAndClose(), "door opened by the team mate"},
-    // the broken brush is freed 100 ms after it breaks: with 50 ms server frames its event
-    // may ride in one snapshot only, and when that one is lost the client never sees the
-    // break (a known fault of the server side, not counted here)
-    {kWatched, kBreakWood, breakWood(), "breakable shot by the team mate", false},
+    {kWatched, kBreakWood, breakWood(), "breakable shot by the team mate"},
     {kSelf, kPlat, platUpAndDown(), "plat ridden by the player"},
     {kWatched, kPlat, platUpAndDown(), "plat ridden by the team mate"},
     {kWatched, kDynamite, dynamite(), "team mate's dynamite"},
@@ -1216,8 +1323,6 @@ TEST_P(EventFamilyWorldTest, EachThingOfTheMapIsSeenAndHeardOnce)
         ASSERT_TRUE(still(1)) << client.errorText();
     for (const WorldRow& row : kWorldRows)
     {
-        if (GetParam() == kOneLost && !row.countedWhenLost)
-            continue;
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(bothAlive()) << client.errorText();
         size_t consoleMark = client.consoleText().size();
@@ -1287,16 +1392,32 @@ struct HitCounts
     int gibSounds = 0;   // "sound/player/gib.wav"
     int obituaries = 0;
     int streamStops = 0; // EV_STOPSTREAMINGSOUND on the victim
+    int pickups = 0;     // EV_ITEM_PICKUP on the victim
 };
 
-// an administration module: "gib <client>" gibs a living player
+// an administration module: "gib <client>" gibs a living player; "hurt <client> <amount>"
+// hurts him at once, "hurtlater <client> <amount>" in the server's next frame, after the
+// players' frame ends (the Lua frame comes last)
 const char* const kGibModule = R"(nd.RegisterModname("gib")
+local later = {}
 function nd_ConsoleCommand(word)
-    if word ~= "gib" then
+    local who = tonumber(nd.trap_Argv(1))
+    if word == "gib" then
+        nd.G_AdminGib(who)
+    elseif word == "hurt" then
+        nd.G_Damage(who, -1, -1, tonumber(nd.trap_Argv(2)), 0, 0)
+    elseif word == "hurtlater" then
+        later[#later + 1] = {who, tonumber(nd.trap_Argv(2))}
+    else
         return 0
     end
-    nd.G_AdminGib(tonumber(nd.trap_Argv(1)))
     return 1
+end
+function nd_RunFrame(levelTime)
+    for _, hurt in ipairs(later) do
+        nd.G_Damage(hurt[1], -1, -1, hurt[2], 0, 0)
+    end
+    later = {}
 end
 )";
 
@@ -1324,19 +1445,28 @@ class EventFamilyHitTest : public EventFamilyTest
             return false;
         server.beginClient(foe);
         server.clientCommand(foe, "team b");
-        // the administration module is loaded with the new round
-        writeFamilyFile(home + "/assets/gib.lua", kGibModule);
-        server.cvars().set("lua_modules", "gib.lua", HOST_SET_CONSOLE);
         // one who joins a running round waits for the next: a new round at once
-        server.executeCommand("map_restart 0");
-        while (loop.time() + kFrameMsec <= server.levelTime())
-            if (!still(1))
-                return false;
-        for (int i = 0; i < 100 && !(enemyAlive() && alive(mate) && alive(loop.clientNum())); i++)
+        if (!moduleLoads())
+            return false;
+        for (int i = 0; i < 100 && !enemyAlive(); i++)
             if (!still(1))
                 return false;
         server.clientCommand(foe, "setviewpos -600 100 29 0");
         return still(kSpawnProtectionFrames);
+    }
+    // the administration module is loaded with a new round; both team mates alive
+    bool moduleLoads()
+    {
+        writeFamilyFile(home + "/assets/gib.lua", kGibModule);
+        server.cvars().set("lua_modules", "gib.lua", HOST_SET_CONSOLE);
+        server.executeCommand("map_restart 0");
+        while (loop.time() + kFrameMsec <= server.levelTime())
+            if (!still(1))
+                return false;
+        for (int i = 0; i < 100 && !(alive(mate) && alive(loop.clientNum())); i++)
+            if (!still(1))
+                return false;
+        return true;
     }
 
     // a command of `shooter` aimed at the middle of `target`'s body
@@ -1406,6 +1536,7 @@ class EventFamilyHitTest : public EventFamilyTest
             c.gibs += ent == victim && event == EV_GIB_PLAYER;
             c.streamStops += ent == victim && event == EV_STOPSTREAMINGSOUND;
             c.pains += ent == victim && event == EV_PAIN;
+            c.pickups += ent == victim && event == EV_ITEM_PICKUP;
             c.fireEvents +=
                 ent == shooter && (event == EV_FIRE_WEAPON || event == EV_FIRE_WEAPONB ||
                                    event == EV_FIRE_WEAPON_LASTSHOT);
@@ -1449,8 +1580,8 @@ TEST_P(EventFamilyHitTest, EachHitAndGibIsSeenAndHeardOnceByAllWhoMeetIt)
     }
     // Gibs, the team mate's and then the player's own, by the administration's command: the
     // victim's death with health far below the corpse's least, so no death cry but one gib
-    // event and its one sound, one obituary; the player himself gets only the last of the
-    // server's events of one frame (the gib), a watcher all (the streaming sound stopped too)
+    // event and its one sound, one obituary, and the weapon's streaming sound stopped, all
+    // the server's events of one frame, reaching the victim himself as they reach a watcher
     for (bool own : {false, true})
     {
         SCOPED_TRACE(own ? "own gib" : "team mate's gib");
@@ -1472,8 +1603,76 @@ TEST_P(EventFamilyHitTest, EachHitAndGibIsSeenAndHeardOnceByAllWhoMeetIt)
         EXPECT_EQ(seen.gibSounds, 1) << "gib sounds";
         EXPECT_EQ(seen.obituaries, 1) << "obituaries";
         EXPECT_EQ(seen.deaths, 0) << "death cries";
-        EXPECT_EQ(seen.streamStops, own ? 0 : 1) << "streaming sounds stopped";
+        EXPECT_EQ(seen.streamStops, 1) << "streaming sounds stopped";
         EXPECT_EQ(seen.pains, 0) << "pain events";
+    }
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
+// Several of the server's events for one player in one snapshot interval: a hurt (his pain at
+// the frame's end) as he steps into the health cabinet (its pickup), and a pickup there just
+// before a lethal hurt in the Lua frame (his death cry, the cut of his weapon's streaming
+// sound and the obituary). The player's own client runs each once, as his team mate's view
+// of him does, whichever single snapshot is lost or late.
+struct TogetherRow
+{
+    bool own;   // the player himself, else his team mate
+    bool death; // the pickup with a death, else a pain with the pickup
+    const char* what;
+};
+
+const TogetherRow kTogetherRows[] = {
+    {true, false, "own cabinet heal with a pain"},
+    {false, false, "team mate's cabinet heal with a pain"},
+    {false, true, "team mate's pickup with his death"},
+    {true, true, "own pickup with his death"},
+};
+
+// one hurt of 30 leaves 70 health: the cabinet heals the 30 back, a pickup
+HitCounts together(bool death)
+{
+    HitCounts c;
+    c.pickups = 1;
+    c.pains = death ? 0 : 1;
+    c.deaths = death ? 1 : 0;
+    c.obituaries = death ? 1 : 0;
+    c.streamStops = death ? 1 : 0;
+    return c;
+}
+
+TEST_P(EventFamilyHitTest, TheServersEventsOfOneSnapshotReachThePlayerOnceEach)
+{
+    ASSERT_TRUE(moduleLoads() && still(kSpawnProtectionFrames)) << client.errorText();
+    for (const TogetherRow& row : kTogetherRows)
+    {
+        SCOPED_TRACE(row.what);
+        const int who = row.own ? loop.clientNum() : mate;
+        const std::string n = std::to_string(who);
+        const std::string y = row.own ? "0" : "200";
+        if (row.death)
+        {
+            // hurt a while before, his pain over
+            server.executeCommand("hurt " + n + " 30");
+            ASSERT_TRUE(still(60)) << client.errorText();
+        }
+        size_t consoleMark = client.consoleText().size(), soundMark = client.sounds().size();
+        if (!row.death)
+            server.executeCommand("hurt " + n + " 30");
+        server.clientCommand(who, "setviewpos -250 " + y + " 24 0");
+        if (row.death)
+            server.executeCommand("hurtlater " + n + " 200");
+        mishap();
+        ASSERT_TRUE(still(40)) << client.errorText();
+        HitCounts seen = countHit(-1, who, consoleMark, soundMark);
+        HitCounts expected = together(row.death);
+        EXPECT_EQ(seen.pickups, expected.pickups) << "pickups";
+        EXPECT_EQ(seen.pains, expected.pains) << "pain events";
+        EXPECT_EQ(seen.deaths, expected.deaths) << "death cries";
+        EXPECT_EQ(seen.obituaries, expected.obituaries) << "obituaries";
+        EXPECT_EQ(seen.streamStops, expected.streamStops) << "streaming sounds stopped";
+        // out of the cabinet, its once-a-second touch free for the next row
+        server.clientCommand(who, "setviewpos -400 " + y + " 24 0");
+        ASSERT_TRUE(still(70)) << client.errorText();
     }
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
@@ -1483,6 +1682,7 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyHitTest,
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyTest, ::testing::Values(kOnTime, kOneLost, kOneLate),
                          networkName);
+INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyOnTimeTest, ::testing::Values(kOnTime), networkName);
 INSTANTIATE_TEST_SUITE_P(Snapshots, EventFamilyWorldTest,
                          ::testing::Values(kOnTime, kOneLost, kOneLate), networkName);
 

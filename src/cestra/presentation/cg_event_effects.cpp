@@ -270,6 +270,7 @@ bool impactEvent(centity_t* cent, int event, vec3_t position, vec3_t dir)
         CG_Effect(cent, position, dir);
         return true;
     case EV_SHARD:
+        debugLine("EV_SHARD\n");
         CG_Shard(cent, position, dir);
         return true;
     case EV_JUNK:

@@ -144,7 +144,7 @@ static void G_UndoSettlingDrop(gentity_t* ent, const playerState_t* before,
                                const entityState_t* beforeState)
 {
     playerState_t* ps = &ent->client->ps;
-    G_KeepEventRing(ps, before);
+    G_KeepEventRing(ent, before);
     VectorClear(ps->velocity);
     ent->s.event = beforeState->event;
     ent->s.eventParm = beforeState->eventParm;

@@ -732,7 +732,11 @@ void ClientThink_real(gentity_t* ent)
 
     G_BattleSenseBonus(ent);
     pm.leadership = kfalse;
-    // the first second's weapon hold is the movement's, so the client predicts it
+    // No weapon change in the first second of a life. The movement holds it too, read from the
+    // spawn protection so that the client predicts it; a fast revive's shorter protection
+    // tells it nothing, so the server holds every spawn's first second itself.
+    if (G_WrapTimeSince(level.time, client->pers.lastSpawnTime) <= 999)
+        pm.cmd.weapon = (byte)client->ps.weapon;
 
     G_VKRPoseBeginCommand(ent);
     client->predictedMove = ktrue;

@@ -447,7 +447,7 @@ void ClientBegin(int clientNum)
     int respawnsLeft = client->ps.persistant[PERS_RESPAWNS_LEFT];
     const playerState_t before = client->ps;
     memset(&client->ps, 0, sizeof(client->ps));
-    G_KeepEventRing(&client->ps, &before);
+    G_KeepEventRing(ent, &before);
     client->ps.eFlags = eFlags;
     client->ps.persistant[PERS_SPAWN_COUNT] = spawnCount;
     // wide: the unlimited count is the most negative int and must stay negative

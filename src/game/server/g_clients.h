@@ -40,8 +40,8 @@ gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles);
 void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage);
 // a first spawn the caller tells the Lua modules of itself, once it stands
 void ClientSpawnUntold(gentity_t* ent);
-// the event counters and rings of a player state carried into its cleared successor
-void G_KeepEventRing(playerState_t* ps, const playerState_t* oldLife);
+// the event counters and rings of a player's last state carried into his cleared one
+void G_KeepEventRing(gentity_t* ent, const playerState_t* oldLife);
 void SetKorvSpawnWeapons(gclient_t* client);
 int AddWeaponToPlayer(gclient_t* client, weapon_t weapon, int ammo, int ammoclip,
                       kboolean setcurrent);

@@ -219,6 +219,8 @@ void SpectatorClientEndFrame(gentity_t* ent)
                     client->ps.pm_flags |= PMF_FOLLOW;
                 }
                 followEntityEvents(&client->ps, &g_entities[followed].s);
+                // his own view is gone: what waited for it can no longer reach him
+                client->waiting.count = 0;
                 client->ps.ping = ping;
                 client->ps.eFlags = (client->ps.eFlags & ~EFL_VOTED) | voted;
                 return;
@@ -234,6 +236,7 @@ void SpectatorClientEndFrame(gentity_t* ent)
     if (client->pers.mvCount <= 0)
         client->ps.powerups[PW_BLACKOUT] = (G_blockoutTeam(ent, TEAM_AXIS) ? 1 : 0) |
                                            ((G_blockoutTeam(ent, TEAM_ALLIES) ? 1 : 0) << 1);
+    G_PassWaitingEvent(ent);
 }
 
 kboolean G_BoxesTouchExtended(const float* originA, const float* minsA, const float* maxsA,
@@ -435,7 +438,10 @@ void ClientEndFrame(gentity_t* ent)
     if (level.match_pause)
         G_PauseTimers(ent);
     if (level.intermissiontime)
+    {
+        G_PassWaitingEvent(ent);
         return;
+    }
 
     P_WorldEffects(ent);
     P_DamageFeedback(ent);
@@ -474,6 +480,7 @@ void ClientEndFrame(gentity_t* ent)
     G_Script_ScriptRun(ent);
     G_VKRStoreFramePosition(ent);
     G_VKRPresentationPublish(ent);
+    G_PassWaitingEvent(ent);
 }
 
 void KorvRevivePushEnt(gentity_t* self, gentity_t* other)

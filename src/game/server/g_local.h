@@ -178,6 +178,16 @@ typedef enum
 
 typedef struct gentity_s gentity_t;
 typedef struct gclient_s gclient_t;
+
+// The server's events for a player himself wait here while his external event still shows
+// an earlier one: it carries one at a time, each through two frames' snapshots.
+typedef struct
+{
+    int events[MAX_PS_EVENTS];
+    int eventParms[MAX_PS_EVENTS];
+    int count;
+    int externalEventFrames; // frame ends the external event has been through
+} waitingEvents_t;
 typedef struct g_serverEntity_s g_serverEntity_t;
 
 typedef struct
@@ -218,6 +228,8 @@ struct gentity_s
     char* model;
     char* model2;
     int freetime;
+    // a free slot's last entity raised events: clients must see it gone before a new one comes
+    kboolean freedWithEvents;
     int eventTime;
     kboolean freeAfterEvent;
     kboolean unlinkAfterEvent;
@@ -623,6 +635,7 @@ struct gclient_s
     kboolean fireHeld;
     // inside this client's movement: its animation sounds are events of the movement
     kboolean predictedMove;
+    waitingEvents_t waiting;
     gentity_t* hook;
     int switchTeamTime;
     int timeResidual;
@@ -1013,6 +1026,7 @@ void G_FreeEntity(gentity_t* ed);
 gentity_t* G_TempEntity(const vec3_t origin, int event);
 void G_AddEvent(gentity_t* ent, int event, int eventParm);
 void G_AddPredictableEvent(gentity_t* ent, int event, int eventParm);
+void G_PassWaitingEvent(gentity_t* ent);
 void G_Sound(gentity_t* ent, int soundIndex);
 void G_AnimScriptSound(int soundIndex, const vec3_t org, int client);
 gentity_t* G_PopupMessage(popupMessageType_t type);

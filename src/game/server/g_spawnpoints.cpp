@@ -726,10 +726,33 @@ static void G_TakeOverLatchedChoices(gentity_t* ent)
         ClientUserinfoChanged((int)(ent - g_entities));
 }
 
+// A following player's state is a copy of the followed one's: his own ring is the one of his
+// entity, all of it sent, and no event of his waits outside it.
+static void G_TakeOwnEventRing(gentity_t* ent)
+{
+    playerState_t* ps = &ent->client->ps;
+    static_assert(MAX_PS_EVENTS == MAX_EVENTS, "the rings are copied slot by slot");
+    ps->eventSequence = ent->s.eventSequence;
+    memcpy(ps->events, ent->s.events, sizeof(ps->events));
+    memcpy(ps->eventParms, ent->s.eventParms, sizeof(ps->eventParms));
+    ps->oldEventSequence = ps->eventSequence;
+    ps->entityEventSequence = ps->eventSequence;
+    ps->externalEvent = 0;
+    ps->externalEventParm = 0;
+    ps->externalEventTime = 0;
+}
+
 // The event counters run on across lives: the client compares the new life's events with
 // the last ones it saw, and a ring started afresh would hide the first ones of the new life.
-void G_KeepEventRing(playerState_t* ps, const playerState_t* oldLife)
+// Nothing of another player's state survives: after following one, the player's own ring.
+void G_KeepEventRing(gentity_t* ent, const playerState_t* oldLife)
 {
+    if (oldLife->pm_flags & PMF_FOLLOW)
+    {
+        G_TakeOwnEventRing(ent);
+        return;
+    }
+    playerState_t* ps = &ent->client->ps;
     ps->eventSequence = oldLife->eventSequence;
     memcpy(ps->events, oldLife->events, sizeof(ps->events));
     memcpy(ps->eventParms, oldLife->eventParms, sizeof(ps->eventParms));
@@ -775,8 +798,10 @@ static void SpawnClient(gentity_t* ent, kboolean revived, kboolean hostage)
     memcpy(persistant, client->ps.persistant, sizeof(persistant));
     kboolean maxlivescalced = client->maxlivescalced;
     const playerState_t oldLife = client->ps;
+    const waitingEvents_t waiting = client->waiting;
     memset(client, 0, sizeof(*client));
-    G_KeepEventRing(&client->ps, &oldLife);
+    G_KeepEventRing(ent, &oldLife);
+    client->waiting = waiting;
     client->pers = saved;
     client->sess = savedSess;
     client->ps.ping = savedPing;

@@ -10,10 +10,12 @@
 #define OBJECTIVE_HIDDEN_FLAG 0x100
 
 // A free slot may be reused when it was freed early in the level or a second ago;
-// clients may still hold the old entity for a moment.
+// clients may still hold the old entity for a moment. One whose entity raised events always
+// waits its second: a client that missed the snapshot without it would take a new entity
+// there for the old one going on, and miss the new one's events.
 static kboolean G_SlotReusable(const gentity_t* e)
 {
-    return G_WrapTimeSince(e->freetime, level.startTime) <= 2000 ||
+    return (!e->freedWithEvents && G_WrapTimeSince(e->freetime, level.startTime) <= 2000) ||
                    G_WrapTimeSince(level.time, e->freetime) >= 1000
                ? ktrue
                : kfalse;
@@ -102,8 +104,11 @@ void G_FreeEntity(gentity_t* ed)
     Bot_Event_EntityDeleted(ed);
 
     int spawnCount = ed->spawnCount;
+    kboolean raisedEvents =
+        ed->eventTime || ed->s.eventSequence || ed->freeAfterEvent ? ktrue : kfalse;
     memset(ed, 0, sizeof(*ed));
     ed->spawnCount = spawnCount;
+    ed->freedWithEvents = raisedEvents;
     ed->classname = (char*)"freed";
     ed->inuse = kfalse;
     ed->freetime = level.time;
@@ -127,6 +132,62 @@ gentity_t* G_TempEntity(const vec3_t origin, int event)
     return e;
 }
 
+// the player's external event; the toggle bits tell a repeat apart
+static void G_SetExternalEvent(gclient_t* client, int event, int eventParm)
+{
+    playerState_t* ps = &client->ps;
+    int bits = (ps->externalEvent + EV_EVENT_BIT1) & EV_EVENT_BITS;
+    ps->externalEvent = event | bits;
+    ps->externalEventParm = eventParm;
+    ps->externalEventTime = level.time;
+    client->waiting.externalEventFrames = 0;
+}
+
+// An external event may give way once two frames' snapshots carried it: a single lost
+// snapshot then never hides it from its player.
+static kboolean G_ExternalEventShown(const gclient_t* client)
+{
+    return !client->ps.externalEvent || client->waiting.externalEventFrames >= 2 ? ktrue : kfalse;
+}
+
+static void G_DropFirstWaitingEvent(gclient_t* client)
+{
+    client->waiting.count--;
+    memmove(client->waiting.events, client->waiting.events + 1,
+            sizeof(int) * (size_t)client->waiting.count);
+    memmove(client->waiting.eventParms, client->waiting.eventParms + 1,
+            sizeof(int) * (size_t)client->waiting.count);
+}
+
+// in the order raised; when more are waiting than the ring holds, the oldest gives way
+static void G_WaitForExternalEvent(gclient_t* client, int event, int eventParm)
+{
+    if (client->waiting.count == MAX_PS_EVENTS)
+    {
+        G_DropFirstWaitingEvent(client);
+    }
+    client->waiting.events[client->waiting.count] = event;
+    client->waiting.eventParms[client->waiting.count] = eventParm;
+    client->waiting.count++;
+}
+
+// At a player's frame end, before his snapshot: the next waiting event becomes his external
+// event once the one it shows has been through two snapshots.
+void G_PassWaitingEvent(gentity_t* ent)
+{
+    gclient_t* client = ent->client;
+    if (client->waiting.count > 0 && G_ExternalEventShown(client))
+    {
+        G_SetExternalEvent(client, client->waiting.events[0], client->waiting.eventParms[0]);
+        G_DropFirstWaitingEvent(client);
+        // the event's time keeps it from being cleared as an old one
+        ent->eventTime = level.time;
+        ent->r.eventTime = level.time;
+    }
+    if (client->ps.externalEvent && client->waiting.externalEventFrames < 2)
+        client->waiting.externalEventFrames++;
+}
+
 // the entity's own ring, which every client watching the entity replays
 static void G_AddEntityRingEvent(gentity_t* ent, int event, int eventParm)
 {
@@ -147,13 +208,11 @@ void G_AddEvent(gentity_t* ent, int event, int eventParm)
     if (ent->client)
     {
         // The player's own ring holds only what his movement predicts: an event the server
-        // adds goes to him as the external event (the toggle bits tell a repeat apart) and
-        // to the others through his entity's ring.
-        playerState_t* ps = &ent->client->ps;
-        int bits = (ps->externalEvent + EV_EVENT_BIT1) & EV_EVENT_BITS;
-        ps->externalEvent = event | bits;
-        ps->externalEventParm = eventParm;
-        ps->externalEventTime = level.time;
+        // adds goes to him as the external event and to the others through his entity's ring.
+        if (G_ExternalEventShown(ent->client))
+            G_SetExternalEvent(ent->client, event, eventParm);
+        else
+            G_WaitForExternalEvent(ent->client, event, eventParm);
         G_AddEntityRingEvent(ent, event, eventParm);
     }
     else

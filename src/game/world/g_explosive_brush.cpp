@@ -173,9 +173,14 @@ void BecomeExplosion(gentity_t* self)
     self->use = nullptr;
     self->pain = nullptr;
     self->die = nullptr;
+    // The break's event rides on the brush: freed by this think, not at once, it stays in the
+    // snapshots of two more frames, so a single lost snapshot never hides the break. Nothing
+    // stops on it meanwhile.
     self->think = G_FreeEntity;
     self->nextthink = G_WrapTime(level.time, 100);
-    G_FreeEntity(self);
+    self->r.contents = 0;
+    if (self->r.linked)
+        trap_LinkEntity(self);
 }
 
 // the way the debris flies: towards a named info_notnull, else by the "angle" key

@@ -74,6 +74,19 @@ TEST_F(EntityTest, FreedSlotsAreReusedEarlyThenOnlyAfterASecond)
     EXPECT_EQ(G_Spawn(), late);
 }
 
+// clients must see a slot empty before a new entity comes there, or they would take it for
+// the old one going on and miss its events: early in a level too, once an entity raised one
+TEST_F(EntityTest, ASlotWhoseEntityRaisedAnEventWaitsItsSecondEvenEarly)
+{
+    const vec3_t origin = {0, 0, 0};
+    gentity_t* e = G_TempEntity(origin, EV_GENERAL_SOUND);
+    int slot = e->s.number;
+    G_FreeEntity(e);
+    EXPECT_NE(G_Spawn()->s.number, slot) << "freed less than a second ago";
+    level.time += 1000;
+    EXPECT_EQ(G_Spawn()->s.number, slot);
+}
+
 TEST_F(EntityTest, FullArrayFallsBackToRecentlyFreedSlotsThenIsFatal)
 {
     level.time = level.startTime + 5000;
@@ -89,8 +102,9 @@ TEST_F(EntityTest, FullArrayFallsBackToRecentlyFreedSlotsThenIsFatal)
 }
 
 // A player's own ring holds what his movement predicts: an event the server adds reaches him
-// as the external event, a repeat told apart by its toggle bits, and the others through his
-// entity's ring. Another entity's event goes to its ring and marks it as fresh.
+// as the external event, and the others through his entity's ring at once. A second one waits
+// until the first has been through two frames' snapshots, then shows, a repeat told apart by
+// its toggle bits. Another entity's event goes to its ring and marks it as fresh.
 TEST_F(EntityTest, EventsGoIntoTheRingOfTheirOwner)
 {
     gentity_t* player = &g_entities[3];
@@ -106,9 +120,15 @@ TEST_F(EntityTest, EventsGoIntoTheRingOfTheirOwner)
     EXPECT_EQ(player->s.eventParms[0], 7);
     const int first = ps.externalEvent;
     G_AddEvent(player, 40, 7);
+    EXPECT_EQ(player->s.eventSequence, 2) << "the others get it at once";
+    for (int frame = 0; frame < 2; frame++)
+    {
+        G_PassWaitingEvent(player);
+        EXPECT_EQ(ps.externalEvent, first) << "the first is shown in two snapshots";
+    }
+    G_PassWaitingEvent(player);
     EXPECT_NE(ps.externalEvent, first) << "a repeat looks the same to the player's client";
     EXPECT_EQ(ps.externalEvent & ~EV_EVENT_BITS, 40);
-    EXPECT_EQ(player->s.eventSequence, 2);
 
     gentity_t* e = G_Spawn();
     G_AddEvent(e, 51, 2);

@@ -280,8 +280,13 @@ TEST_F(WorldDestructibles, ExplodingBrushThrowsDebrisDownAndDamagesWithinItsRadi
     EXPECT_LT(entity(near)->health, nearHealth) << "inside the radius of dmg + 40";
     EXPECT_EQ(entity(away)->health, awayHealth);
 
+    // 100 ms on it stops nothing any more; its think frees it another 100 ms later, so its
+    // event rides in two more frames' snapshots and a single lost one never hides the break
     const int number = wall->s.number;
     frames(3);
+    EXPECT_TRUE(entity(number)->inuse);
+    EXPECT_EQ(entity(number)->r.contents, 0);
+    frames(1);
     EXPECT_FALSE(entity(number)->inuse) << "freed after its event";
 }
 
