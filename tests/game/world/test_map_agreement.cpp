@@ -9,7 +9,6 @@
 // readers are watched through the linker's --wrap: the readers say which keys a spawn function
 // asked for and as what, the allocator where the next map entity starts, the tokenizer how far
 // an action read its parameter text, the number readers which of its words it read as numbers.
-#include <dirent.h>
 #include <locale.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "bg_speakers.h"
 #include "bg_splines.h"
 #include "g_script.h"
+#include "bundled_maps.h"
 #include "host/host_test_support.h"
 
 extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t, ...));
@@ -266,23 +266,6 @@ extern "C" char* __wrap__Z9COM_ParsePPKc(const char** data)
 
 namespace
 {
-std::vector<std::string> BundledMaps()
-{
-    std::vector<std::string> maps;
-    if (DIR* dir = opendir(KVR_DATA_DIR "/maps"))
-    {
-        while (dirent* e = readdir(dir))
-        {
-            std::string name = e->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".map") == 0)
-                maps.push_back(name.substr(0, name.size() - 4));
-        }
-        closedir(dir);
-    }
-    std::sort(maps.begin(), maps.end());
-    return maps;
-}
-
 // a key of the spawn-field table: the module stores it in every entity it is given to
 bool IsSpawnField(const std::string& key)
 {
@@ -634,14 +617,14 @@ class MapAgreement : public HostFolderTest
 
 TEST_F(MapAgreement, EveryBundledMapIsFound)
 {
-    std::vector<std::string> maps = BundledMaps();
+    std::vector<std::string> maps = BundledMaps(KVR_DATA_DIR "/maps");
     for (const char* map : {"kv_depot", "obj_yard", "obj_works"})
         EXPECT_NE(std::find(maps.begin(), maps.end(), map), maps.end()) << map;
 }
 
 TEST_F(MapAgreement, EveryKeyIsReadAndEveryTargetFound)
 {
-    for (const std::string& map : BundledMaps())
+    for (const std::string& map : BundledMaps(KVR_DATA_DIR "/maps"))
     {
         ASSERT_TRUE(start(map)) << map << ": " << server.levelError();
         EXPECT_GT(spawned.size(), 10u) << map;
@@ -654,7 +637,7 @@ TEST_F(MapAgreement, EveryKeyIsReadAndEveryTargetFound)
 
 TEST_F(MapAgreement, EveryScriptLineIsReadByItsActionToTheEnd)
 {
-    for (const std::string& map : BundledMaps())
+    for (const std::string& map : BundledMaps(KVR_DATA_DIR "/maps"))
     {
         ASSERT_TRUE(start(map)) << map << ": " << server.levelError();
         // the entities' set-up thinks have run, as when a match's handlers run

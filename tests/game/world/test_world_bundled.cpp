@@ -1,7 +1,6 @@
 // Every bundled map in the stand-in host, in each game type its map info offers it for: what
 // the first seconds of a round raise while the players stand still, and where the goals of
 // its bot goal file lead.
-#include <dirent.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "bundled_maps.h"
 #include "world_level.h"
 
 namespace
@@ -19,23 +19,6 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::vector<std::string> BundledMaps()
-{
-    std::vector<std::string> maps;
-    if (DIR* dir = opendir(KVR_DATA_DIR "/maps"))
-    {
-        while (dirent* e = readdir(dir))
-        {
-            std::string name = e->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".map") == 0)
-                maps.push_back(name.substr(0, name.size() - 4));
-        }
-        closedir(dir);
-    }
-    std::sort(maps.begin(), maps.end());
-    return maps;
 }
 
 // the game types of the map info's "type" token, by the menus' reading of it: "obj" offers
@@ -100,7 +83,7 @@ void PrintTo(const MapInType& c, std::ostream* out)
 std::vector<MapInType> BundledMapsInTheirTypes(bool everyType)
 {
     std::vector<MapInType> cases;
-    for (const std::string& map : BundledMaps())
+    for (const std::string& map : BundledMaps(KVR_DATA_DIR "/maps"))
         for (int gametype : OfferedGameTypes(map))
         {
             cases.push_back({map, gametype});
@@ -147,7 +130,7 @@ class WorldBundled : public WorldLevelTest, public testing::WithParamInterface<M
 
 TEST(WorldBundledMaps, EachIsOfferedForAGameType)
 {
-    const std::vector<std::string> maps = BundledMaps();
+    const std::vector<std::string> maps = BundledMaps(KVR_DATA_DIR "/maps");
     ASSERT_GE(maps.size(), 3u);
     for (const std::string& map : maps)
         EXPECT_FALSE(OfferedGameTypes(map).empty()) << map;
