@@ -25,7 +25,8 @@ namespace eventfamily
 // few steps ahead of them (one touch fills a player up), the intermission point; far east a
 // door of sound type 1 that rises when touched and a wooden breakable of 1 health; south-east
 // the volume of an objective of the other side ("the depot"), nothing behind it; far west a
-// plat sunk 64 units, its top level with the floor
+// plat sunk 64 units, its top level with the floor; an office chair and a desk lamp beside the
+// dynamite's spot
 const char* const kFamilyMap = R"(
 {
 "classname" "worldspawn"
@@ -69,6 +70,16 @@ box ( 1000 600 0 ) ( 1016 700 96 )
 "spawnflags" "2"
 "track" "the depot"
 box ( 300 -400 0 ) ( 500 -200 96 )
+}
+{
+"classname" "props_chair"
+"origin" "560 380 0"
+"angle" "0"
+}
+{
+"classname" "props_desklamp"
+"origin" "560 330 0"
+"angle" "0"
 }
 {
 "classname" "func_plat"
@@ -1049,6 +1060,8 @@ struct WorldCounts
     int headquarters = 0;    // the headquarters' "dynamite planted" ("sound/chat/<side>/...")
     int teamSounds = 0;      // EV_GLOBAL_TEAM_SOUND, whoever carries it
     int alarms = 0;          // "sound/multiplayer/<side>/..._dynamite_planted.wav" heard
+    int shards = 0;          // EV_SHARD, whoever carries it
+    int shardEntities = 0;   // the entities that carried them
 };
 
 struct WorldRow
@@ -1101,6 +1114,19 @@ WorldCounts dynamite()
     return c;
 }
 
+// The team mate's dynamite also breaks the chair and the lamp beside its spot in its frame:
+// each one's shards come on a new entity of its own with one EV_SHARD, each seen once. The
+// break sounds: the break's own wood for both, and the chair's material (wood) once more;
+// the lamp's material is metal.
+WorldCounts dynamiteBreakingFurniture()
+{
+    WorldCounts c = dynamite();
+    c.shards = 2;
+    c.shardEntities = 2;
+    c.breakSounds = 3;
+    return c;
+}
+
 // A touch of the plat's middle at its low end starts it up: its start sound (no loop sound
 // of its own); at the top its stop sound. The rider gone, it waits its 1000 ms and goes
 // down: start and stop again. 64 units at 200 units a second take 320 ms each way.
@@ -1134,7 +1160,7 @@ const WorldRow kWorldRows[] = {
     {kWatched, kBreakWood, breakWood(), "breakable shot by the team mate"},
     {kSelf, kPlat, platUpAndDown(), "plat ridden by the player"},
     {kWatched, kPlat, platUpAndDown(), "plat ridden by the team mate"},
-    {kWatched, kDynamite, dynamite(), "team mate's dynamite"},
+    {kWatched, kDynamite, dynamiteBreakingFurniture(), "team mate's dynamite"},
     // the last: a planted objective ends the round when the charge goes off
     {kWatched, kObjective, objectiveDynamite(), "team mate's dynamite at the objective"},
 };
@@ -1267,10 +1293,14 @@ class EventFamilyWorldTest : public EventFamilyTest
         WorldCounts c;
         static const std::regex line(R"(ent:\s*(\d+)\s+event:\s*(\d+) )");
         std::string log = client.consoleText().substr(consoleMark);
+        std::map<int, int> shardsOf;
         for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
         {
             int ent = std::stoi((*it)[1]), event = std::stoi((*it)[2]);
             c.explodes += event == EV_EXPLODE;
+            c.shards += event == EV_SHARD;
+            if (event == EV_SHARD)
+                shardsOf[ent]++;
             c.fireEvents +=
                 ent == actorNum && (event == EV_FIRE_WEAPON || event == EV_FIRE_WEAPONB ||
                                     event == EV_FIRE_WEAPON_LASTSHOT);
@@ -1278,6 +1308,7 @@ class EventFamilyWorldTest : public EventFamilyTest
             c.shakes += event == EV_SHAKE;
             c.teamSounds += event == EV_GLOBAL_TEAM_SOUND;
         }
+        c.shardEntities = (int)shardsOf.size();
         for (size_t at = log.find("Planted at"); at != std::string::npos;
              at = log.find("Planted at", at + 1))
             c.popups++;
@@ -1352,6 +1383,8 @@ TEST_P(EventFamilyWorldTest, EachThingOfTheMapIsSeenAndHeardOnce)
         EXPECT_EQ(seen.headquarters, expected.headquarters) << "headquarters' voice";
         EXPECT_EQ(seen.teamSounds, expected.teamSounds) << "team sound events";
         EXPECT_EQ(seen.alarms, expected.alarms) << "planting alarms heard";
+        EXPECT_EQ(seen.shards, expected.shards) << "shard events";
+        EXPECT_EQ(seen.shardEntities, expected.shardEntities) << "entities of shards";
     }
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
