@@ -286,6 +286,13 @@ void ClientUserinfoChanged(int clientNum)
     VKR_LuaClientEvent("nd_ClientUserinfoChanged", clientNum);
 }
 
+// a bot whose user info says it does not come back after a level change
+static kboolean BotMayNotReturn(const char* userinfo)
+{
+    const char* again = Info_ValueForKey(userinfo, "respawn");
+    return !K_stricmp(again, "NO") || !K_stricmp(again, "DISCONNECT") ? ktrue : kfalse;
+}
+
 const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
 {
     gentity_t* ent = &g_entities[clientNum];
@@ -335,6 +342,10 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
         }
     }
 
+    // decided before the modules are asked, so they hear of no connection that does not happen
+    if (isBot && !firstTime && BotMayNotReturn(userinfo))
+        return "BotConnectFailed (no respawn)";
+
     const char* luaRefusal = VKR_LuaClientConnect(clientNum, firstTime, isBot);
     if (luaRefusal)
         return luaRefusal;
@@ -383,9 +394,6 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
         ent->aiName = ent->scriptName;
         ent->r.svFlags |= SVF_BOT;
         ent->inuse = ktrue;
-        const char* again = Info_ValueForKey(userinfo, "respawn");
-        if (!firstTime && (!K_stricmp(again, "NO") || !K_stricmp(again, "DISCONNECT")))
-            return "BotConnectFailed (no respawn)";
     }
     else if (g_gametype.integer == GT_SINGLE_PLAYER || g_gametype.integer == GT_COOP)
     {

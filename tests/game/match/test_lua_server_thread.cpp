@@ -324,6 +324,27 @@ TEST_F(LuaServerThread, ModulesAreToldOnlyWhatHappens)
     EXPECT_GE(server.connectClient("\\name\\Bravo", false, refusal, "198.51.100.2"), 0) << refusal;
 }
 
+// a bot that may not come back after a level change is refused before the modules are asked:
+// they are told of no connection that does not happen
+TEST_F(LuaServerThread, ABotRefusedAtALevelChangeIsNotReportedConnected)
+{
+    modules({"roster.lua"}, "roster.lua");
+    start();
+    ASSERT_EQ(join("Alpha", "r", "198.51.100.1"), 0);
+    std::string refusal;
+    const int once = server.connectClient("\\name\\Once\\respawn\\NO", true, refusal);
+    ASSERT_GE(once, 0) << refusal;
+    server.beginClient(once);
+    frames(2);
+    size_t at = output.size();
+    console("map_restart 0");
+    frames(2);
+    console("roster 0");
+    const std::string out = printedSince(at);
+    EXPECT_TRUE(contains(out, "BotConnectFailed (no respawn)")) << out;
+    EXPECT_TRUE(contains(out, "roster present=1 gone=0")) << out;
+}
+
 // a server.cfg of ten timelimit lines beside modules that answer console commands slowly:
 // every line reaches the host, which sets the cvar to the last value
 TEST_F(LuaServerThread, AConfigOfTenLinesReachesTheHostWhole)
